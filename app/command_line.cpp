@@ -1,0 +1,49 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+
+namespace game {
+
+std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const char* const* argv) {
+    RunOptions options;
+    options.content_dir = HO_DEFAULT_CONTENT_DIR;
+    std::vector<std::string> prefs;
+
+    CLI::App app{"Hollow Oak: a squirrel's life in the woodland", "hollowoak"};
+    app.add_flag("--headless", options.headless, "run without a window, audio device or display");
+    app.add_option("--frames", options.frames, "run frames 0 to N-1, then stop")->check(CLI::PositiveNumber);
+    app.add_option("--fps", options.fps, "frames per second of game time in headless mode")->check(CLI::Range(1, 1000));
+    app.add_option("--prefs", options.prefs_file, "the preference store's file");
+    app.add_option("--pref", prefs, "store KEY=VALUE before the first frame, with the key's own type");
+    app.add_option("--scene", options.scene, "start in this scene (0, 1 or a name) instead of the menu");
+    app.add_option("--level", options.level, "store \"levelload\" = L before the first frame")->check(CLI::Range(0, 9));
+    app.add_option("--script", options.script, "a headless script of input and presses");
+    app.add_flag("--dump", options.dump, "print the game's state as JSON at exit");
+    app.add_option("--log", options.log_file, "also write the log to this file");
+    app.add_option("--settings", options.settings, "settings file for the engine's services");
+    app.add_option("--screenshot", options.screenshot, "render the last frame and save it as a PNG");
+    app.add_option("--content", options.content_dir, "the authored content folder")->check(CLI::ExistingDirectory);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        std::ostringstream out, err;
+        int code = app.exit(e, out, err);
+        std::string message = out.str() + err.str();
+        return CommandLineExit{code == 0 ? 0 : 2, message};
+    }
+
+    for (const auto& entry : prefs) {
+        std::size_t eq = entry.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return CommandLineExit{2, "--pref " + entry + ": write KEY=VALUE\n"};
+        options.prefs.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    if (options.headless && options.frames <= 0)
+        return CommandLineExit{2, "--headless needs --frames N: a headless run has a fixed length\n"};
+    return options;
+}
+
+}  // namespace game

@@ -1,0 +1,12 @@
+#include "app/game_components.h"
+
+#include "platform/content/content_components.h"
+#include "platform/core/registry.h"
+
+namespace game {
+
+void register_game_components(ho::Registry& registry) {
+    ho::register_content_components(registry);
+}
+
+}  // namespace game

@@ -1,0 +1,47 @@
+#pragma once
+// A loaded scene: its root objects and the templates its file defines. The world keeps one extra
+// scene for persistent objects, which no scene load replaces.
+
+#include "platform/core/object.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ho {
+
+class Scene {
+public:
+    Scene(std::string name, int build_index) : name_(std::move(name)), build_index_(build_index) {}
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    // -1 for scenes loaded by name only and for the persistent scene.
+    int build_index() const { return build_index_; }
+
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    // Root object by name, or an object by slash-separated path from a root.
+    Object* find(std::string_view path) const;
+
+    Object* find_template(std::string_view name) const;
+
+    // Building a scene before it is loaded (the scene loader): objects made here run no lifecycle
+    // until the world installs the scene.
+    Object* create_root(World& world, std::string name);
+    Object* create_template(World& world, std::string name);
+    bool installed() const { return installed_; }
+    const std::vector<std::unique_ptr<Object>>& templates() const { return templates_; }
+
+private:
+    friend class World;
+    friend class Object;
+
+    std::string name_;
+    int build_index_;
+    bool installed_ = false;
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::vector<std::unique_ptr<Object>> templates_;
+};
+
+}  // namespace ho

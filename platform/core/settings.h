@@ -1,0 +1,34 @@
+#pragma once
+// Settings read from a JSON file (--settings): identifiers and behaviour switches of the engine's
+// services, such as the advert networks' ids or a forced offline device. Values are looked up by a
+// dotted path ("device.offline"); a missing or mistyped value gives the caller's default.
+
+#include "platform/core/world.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ho {
+
+class Settings : public Subsystem {
+public:
+    explicit Settings(World& world) {}
+
+    // Replaces the settings with the file's; a missing or broken file logs an error and keeps them.
+    bool load_file(const std::filesystem::path& file);
+    void set_data(nlohmann::json data) { data_ = std::move(data); }
+    const nlohmann::json& data() const { return data_; }
+
+    bool get_bool(std::string_view path, bool fallback) const;
+    double get_number(std::string_view path, double fallback) const;
+    std::string get_text(std::string_view path, std::string_view fallback) const;
+
+private:
+    const nlohmann::json* find(std::string_view path) const;
+    nlohmann::json data_ = nlohmann::json::object();
+};
+
+}  // namespace ho

@@ -1,0 +1,82 @@
+#include "platform/input/input.h"
+
+#include "platform/core/log.h"
+
+#include <cmath>
+
+namespace ho {
+
+int Input::axis_index(std::string_view name) {
+    for (std::size_t i = 0; i < axis_names.size(); ++i)
+        if (axis_names[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool Input::is_axis_name(std::string_view name) { return axis_index(name) >= 0; }
+
+float Input::axis(std::string_view name) const {
+    int index = axis_index(name);
+    if (index < 0) {
+        log_error("no input axis named '{}'", name);
+        return 0.0f;
+    }
+    return axes_[static_cast<std::size_t>(index)];
+}
+
+static bool valid_key(KeyCode key) {
+    int index = static_cast<int>(key);
+    return index > 0 && index < key_code_count;
+}
+
+bool Input::key(KeyCode key) const { return valid_key(key) && held_[static_cast<std::size_t>(key)]; }
+
+bool Input::key_down(KeyCode key) const {
+    auto i = static_cast<std::size_t>(key);
+    return valid_key(key) && held_[i] && !held_before_[i];
+}
+
+bool Input::key_up(KeyCode key) const {
+    auto i = static_cast<std::size_t>(key);
+    return valid_key(key) && !held_[i] && held_before_[i];
+}
+
+void Input::set_key(InputSource source, KeyCode key, bool held) {
+    if (!valid_key(key) || source == InputSource::count) return;
+    reported_keys_[static_cast<std::size_t>(source)][static_cast<std::size_t>(key)] = held;
+}
+
+void Input::set_axis(InputSource source, std::string_view name, float value) {
+    int index = axis_index(name);
+    if (index < 0) {
+        log_error("no input axis named '{}'", name);
+        return;
+    }
+    if (source == InputSource::count || !std::isfinite(value)) return;
+    reported_axes_[static_cast<std::size_t>(source)][static_cast<std::size_t>(index)] = value;
+}
+
+void Input::push_touch(const TouchEvent& touch) { pending_touches_.push_back(touch); }
+
+void Input::release_all(InputSource source) {
+    if (source == InputSource::count) return;
+    reported_keys_[static_cast<std::size_t>(source)].fill(false);
+    reported_axes_[static_cast<std::size_t>(source)].fill(0.0f);
+}
+
+void Input::begin_frame() {
+    held_before_ = held_;
+    held_.fill(false);
+    axes_.fill(0.0f);
+    for (int s = 0; s < source_count; ++s) {
+        const auto& keys = reported_keys_[static_cast<std::size_t>(s)];
+        for (int k = 0; k < key_code_count; ++k) held_[static_cast<std::size_t>(k)] |= keys[static_cast<std::size_t>(k)];
+        // The source pushed furthest wins an axis; two half pushes do not add up to a full one.
+        const auto& axes = reported_axes_[static_cast<std::size_t>(s)];
+        for (std::size_t a = 0; a < axes.size(); ++a)
+            if (std::abs(axes[a]) > std::abs(axes_[a])) axes_[a] = axes[a];
+    }
+    touches_.swap(pending_touches_);
+    pending_touches_.clear();
+}
+
+}  // namespace ho

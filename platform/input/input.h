@@ -1,0 +1,69 @@
+#pragma once
+// The touch-controls layer: named axes and key codes, held and pressed. Touch, keyboard and mouse,
+// game controllers and the headless script are sources; each reports into its own slot and the
+// layer combines them, so the game reads one set of controls whatever drives it.
+
+#include "platform/core/world.h"
+#include "platform/input/key_code.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ho {
+
+enum class InputSource { script, keyboard_mouse, gamepad, touch, count };
+
+enum class TouchPhase { down, move, up };
+
+struct TouchEvent {
+    float x = 0.0f;  // reference pixels, 1280 × 720, origin top left
+    float y = 0.0f;
+    TouchPhase phase = TouchPhase::down;
+};
+
+class Input : public Subsystem {
+public:
+    static constexpr std::array<std::string_view, 4> axis_names = {"Vertical", "Horizontal", "Mouse X", "Mouse Y"};
+
+    explicit Input(World& world) {}
+
+    // What the game reads, fixed for the whole frame.
+    float axis(std::string_view name) const;
+    bool key(KeyCode key) const;
+    bool key_down(KeyCode key) const;
+    bool key_up(KeyCode key) const;
+    // Touches that arrived for this frame, in order.
+    const std::vector<TouchEvent>& touches() const { return touches_; }
+
+    // What sources report; taken in when the next frame samples its input.
+    void set_key(InputSource source, KeyCode key, bool held);
+    // Unknown axis names are refused with an error line.
+    void set_axis(InputSource source, std::string_view name, float value);
+    void push_touch(const TouchEvent& touch);
+    void release_all(InputSource source);
+
+    bool cursor_locked() const { return cursor_locked_; }
+    void set_cursor_locked(bool locked) { cursor_locked_ = locked; }
+
+    static bool is_axis_name(std::string_view name);
+
+    void begin_frame() override;
+
+private:
+    static int axis_index(std::string_view name);
+    static constexpr int source_count = static_cast<int>(InputSource::count);
+
+    std::array<std::array<bool, key_code_count>, source_count> reported_keys_{};
+    std::array<std::array<float, axis_names.size()>, source_count> reported_axes_{};
+    std::vector<TouchEvent> pending_touches_;
+
+    std::array<bool, key_code_count> held_{};
+    std::array<bool, key_code_count> held_before_{};
+    std::array<float, axis_names.size()> axes_{};
+    std::vector<TouchEvent> touches_;
+    bool cursor_locked_ = false;
+};
+
+}  // namespace ho

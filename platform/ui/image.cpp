@@ -1,0 +1,33 @@
+#include "platform/ui/image.h"
+
+#include "platform/core/registry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ho {
+
+void Image::set_fill_amount(float amount) {
+    if (std::isnan(amount)) return;
+    fill_amount_ = std::clamp(amount, 0.0f, 1.0f);
+}
+
+void register_image(Registry& registry) {
+    // An authored fill goes through the setter, so it is kept in range like any other.
+    FieldInfo fill;
+    fill.name = "fill_amount";
+    fill.type_name = "float";
+    fill.set = [](Component& c, const nlohmann::json& v, FieldContext& ctx) -> std::string {
+        float amount = 0.0f;
+        if (std::string e = FieldTraits<float>::read(amount, v, ctx); !e.empty()) return e;
+        static_cast<Image&>(c).set_fill_amount(amount);
+        return {};
+    };
+    fill.get = [](const Component& c) { return nlohmann::json(static_cast<const Image&>(c).fill_amount()); };
+    registry.add<Image>("Image")
+        .field("color", &Image::color)
+        .field("sprite", &Image::sprite)
+        .custom_field(std::move(fill));
+}
+
+}  // namespace ho

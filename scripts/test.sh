@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test. The tests run in the sanitizer build (AddressSanitizer and
+# UndefinedBehaviorSanitizer), so a memory fault fails the run instead of passing by luck.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+ctest --preset sanitize -j "$(nproc)" "$@"
