@@ -99,8 +99,9 @@ TEST_F(HeadlessRun, BadInputExitsWithTwoAndSaysWhere) {
 
 TEST_F(HeadlessRun, TheSameScriptGivesTheSameDump) {
     std::string s = script("0 hold UpArrow\n10 axis Vertical 0.5\n20 release UpArrow\n30 background\n31 foreground\n40 offline\n");
-    auto first = test::run_game("--headless --frames 60 --dump " + prefs_arg() + " " + s, folder);
-    auto second = test::run_game("--headless --frames 60 --dump " + prefs_arg() + " " + s, folder);
+    // Each run starts from a fresh store, as the same input must give the same run.
+    auto first = test::run_game("--headless --frames 60 --dump --prefs '" + (folder / "a.db").string() + "' " + s, folder);
+    auto second = test::run_game("--headless --frames 60 --dump --prefs '" + (folder / "b.db").string() + "' " + s, folder);
     ASSERT_EQ(first.exit_code, 0) << first.err;
     EXPECT_EQ(first.out, second.out);
 }
