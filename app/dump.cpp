@@ -8,14 +8,14 @@
 namespace game {
 namespace {
 
-nlohmann::json dump_scene(const ho::World& world) {
+nlohmann::ordered_json dump_scene(const ho::World& world) {
     const ho::Scene* scene = world.active_scene();
     if (!scene) return nullptr;
     return {{"index", scene->build_index()}, {"name", scene->name()}};
 }
 
-nlohmann::json dump_prefs(ho::World& world) {
-    nlohmann::json out = nlohmann::json::object();
+nlohmann::ordered_json dump_prefs(ho::World& world) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const auto& [key, value] : ho::prefs(world).entries()) {
         if (value.is_int())
             out[key] = value.i;
@@ -25,16 +25,16 @@ nlohmann::json dump_prefs(ho::World& world) {
     return out;
 }
 
-nlohmann::json dump_log() {
-    nlohmann::json out = nlohmann::json::array();
+nlohmann::ordered_json dump_log() {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const auto& line : ho::Log::recent()) out.push_back(line.text);
     return out;
 }
 
 }  // namespace
 
-nlohmann::json dump_state(ho::World& world) {
-    nlohmann::json out;
+nlohmann::ordered_json dump_state(ho::World& world) {
+    nlohmann::ordered_json out;
     out["frame"] = world.time().frame_count();
     // Rounded so that 120 frames at 60 per second read 2.0, not the sum's last-digit noise.
     out["time"] = std::round(world.time().time_precise() * 1e6) / 1e6;

@@ -8,6 +8,6 @@
 
 namespace game {
 
-nlohmann::json dump_state(ho::World& world);
+nlohmann::ordered_json dump_state(ho::World& world);
 
 }  // namespace game

@@ -6,6 +6,9 @@
 namespace game {
 
 void register_game_components(ho::Registry& registry) {
+    static ho::Registry* registered = nullptr;
+    if (registered == &registry) return;
+    registered = &registry;
     ho::register_content_components(registry);
 }
 

@@ -113,6 +113,7 @@ private:
 }  // namespace
 
 int prepare_world(ho::World& world, const RunOptions& options) {
+    register_game_components(ho::Registry::global());
     install_services(world);
     if (!apply_settings(world, options)) return 1;
     open_store(world, options);
@@ -126,7 +127,6 @@ int prepare_world(ho::World& world, const RunOptions& options) {
     }
     if (options.level) progress(world).set(keys::levelload, *options.level);
 
-    register_game_components(ho::Registry::global());
     auto library = ho::SceneLibrary::open(options.content_dir);
     if (!library) return 1;
     // The world's scene builder holds its own copy of the library.
@@ -143,6 +143,8 @@ int prepare_world(ho::World& world, const RunOptions& options) {
 
 int run(const RunOptions& options) {
     LogFile log_file(options.log_file);
+    // The script names classes and operations, so the registry is filled before it is read.
+    register_game_components(ho::Registry::global());
 
     std::optional<ScriptPlayer> script;
     if (options.script) {
