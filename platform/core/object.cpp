@@ -31,17 +31,17 @@ void Object::set_active(bool active) {
     refresh_hierarchy_activity(parent_ ? parent_->active_in_hierarchy_ : true);
 }
 
-// Registered objects tell the world as their state flips, parents before children.
+// Registered objects tell the world as their state flips, parents before children. Only an object of
+// an installed scene is ever active: while a scene file is still being built its objects may be moved
+// and switched freely, and their first activation is still the one at load.
 void Object::refresh_hierarchy_activity(bool parent_active) {
-    bool now = !is_template_ && parent_active && active_self_;
+    bool now = live() && parent_active && active_self_;
     if (now != active_in_hierarchy_) {
         active_in_hierarchy_ = now;
-        if (live()) {
-            if (now)
-                world_->object_activated(*this);
-            else
-                world_->object_deactivated(*this);
-        }
+        if (now)
+            world_->object_activated(*this);
+        else
+            world_->object_deactivated(*this);
     }
     // A lifecycle hook may have flipped this object again; children follow what holds now.
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_hierarchy_activity(active_in_hierarchy_);
@@ -168,6 +168,10 @@ Object* Object::root() {
 }
 
 Component* Object::attach_component(std::unique_ptr<Component> component) {
+    if (!component) {
+        log_error("'{}' was given no component to attach", path());
+        return nullptr;
+    }
     Component* raw = component.get();
     raw->object_ = this;
     components_.push_back(std::move(component));

@@ -272,8 +272,11 @@ class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
-    template <typename V>
-    ClassBuilder& field(std::string name, V T::*member) {
+    // `C` is T or one of its bases: a component made with ComponentOf<Derived, Base> registers the
+    // fields and operations it inherits under its own name.
+    template <typename V, typename C>
+        requires std::is_base_of_v<C, T>
+    ClassBuilder& field(std::string name, V C::*member) {
         using Traits = FieldTraits<V>;
         FieldInfo f;
         f.name = std::move(name);
@@ -295,19 +298,29 @@ public:
         return *this;
     }
 
-    ClassBuilder& op(std::string name, void (T::*fn)()) {
+    template <typename C>
+        requires std::is_base_of_v<C, T>
+    ClassBuilder& op(std::string name, void (C::*fn)()) {
         return add_op(std::move(name), ArgKind::none, [fn](T& t, const OpArg&) { (t.*fn)(); });
     }
-    ClassBuilder& op(std::string name, void (T::*fn)(int)) {
+    template <typename C>
+        requires std::is_base_of_v<C, T>
+    ClassBuilder& op(std::string name, void (C::*fn)(int)) {
         return add_op(std::move(name), ArgKind::integer, [fn](T& t, const OpArg& a) { (t.*fn)(std::get<int>(a)); });
     }
-    ClassBuilder& op(std::string name, void (T::*fn)(float)) {
+    template <typename C>
+        requires std::is_base_of_v<C, T>
+    ClassBuilder& op(std::string name, void (C::*fn)(float)) {
         return add_op(std::move(name), ArgKind::real, [fn](T& t, const OpArg& a) { (t.*fn)(std::get<float>(a)); });
     }
-    ClassBuilder& op(std::string name, void (T::*fn)(bool)) {
+    template <typename C>
+        requires std::is_base_of_v<C, T>
+    ClassBuilder& op(std::string name, void (C::*fn)(bool)) {
         return add_op(std::move(name), ArgKind::boolean, [fn](T& t, const OpArg& a) { (t.*fn)(std::get<bool>(a)); });
     }
-    ClassBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
+    template <typename C>
+        requires std::is_base_of_v<C, T>
+    ClassBuilder& op(std::string name, void (C::*fn)(const std::string&)) {
         return add_op(std::move(name), ArgKind::text,
                       [fn](T& t, const OpArg& a) { (t.*fn)(std::get<std::string>(a)); });
     }

@@ -2,6 +2,8 @@
 
 #include "platform/core/world.h"
 
+#include <algorithm>
+
 namespace ho {
 
 Object* Scene::find(std::string_view path) const {
@@ -16,7 +18,20 @@ Object* Scene::find(std::string_view path) const {
 }
 
 Object* Scene::create_root(World& world, std::string name) {
-    if (installed_) return world.create_object(std::move(name));
+    if (installed_) {
+        // The world makes new objects in the active scene; this may be another (the persistent one).
+        Object* object = world.create_object(std::move(name));
+        if (object && object->scene_ != this) {
+            auto& from = object->scene_->roots_;
+            auto it = std::find_if(from.begin(), from.end(), [object](const auto& r) { return r.get() == object; });
+            if (it != from.end()) {
+                roots_.push_back(std::move(*it));
+                from.erase(it);
+                object->set_scene_recursive(this);
+            }
+        }
+        return object;
+    }
     auto object = std::make_unique<Object>(world, std::move(name));
     Object* raw = object.get();
     raw->scene_ = this;

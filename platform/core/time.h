@@ -8,14 +8,22 @@ class Time {
 public:
     static constexpr float fixed_delta_time_default = 0.02f;
     static constexpr float maximum_delta_time = 1.0f / 3.0f;
+    // Bounds that keep one frame's physics to a finite, modest number of steps.
+    static constexpr float maximum_time_scale = 100.0f;
+    static constexpr float minimum_fixed_delta_time = 0.0001f;
 
     // Inside a physics step these give the step's own time and length.
     float time() const { return in_fixed_step_ ? static_cast<float>(fixed_time_) : static_cast<float>(time_); }
     float delta_time() const { return in_fixed_step_ ? fixed_delta_time_ : delta_time_; }
     float fixed_delta_time() const { return fixed_delta_time_; }
     float time_scale() const { return time_scale_; }
-    // Negative scales are refused; the game only ever sets 0 and 1.
-    void set_time_scale(float scale) { time_scale_ = scale < 0.0f ? 0.0f : scale; }
+    // Refuses (returns false for) a scale that is negative, not a number or above the maximum; the
+    // game only ever sets 0 and 1.
+    bool set_time_scale(float scale) {
+        if (!(scale >= 0.0f && scale <= maximum_time_scale)) return false;
+        time_scale_ = scale;
+        return true;
+    }
     int frame_count() const { return frame_count_; }
     float unscaled_time() const { return static_cast<float>(unscaled_time_); }
     float unscaled_delta_time() const { return unscaled_delta_time_; }

@@ -13,6 +13,7 @@ Transform* Transform::parent() const {
 
 void Transform::mark_dirty() {
     changed_ = true;
+    ++change_count_;
     world_dirty_ = true;
     for (Object* child : owner_->children()) child->transform().mark_dirty();
 }

@@ -57,6 +57,9 @@ public:
     // Set whenever this transform or an ancestor moves; whoever reacts to it clears it.
     bool has_changed() const { return changed_; }
     void clear_changed() { changed_ = false; }
+    // Counts every change, so several observers can each tell whether it moved since they last
+    // looked without clearing anything for the others.
+    unsigned long long change_count() const { return change_count_; }
 
     // Copies the local values (used when a template is copied).
     void copy_local_from(const Transform& other);
@@ -75,6 +78,7 @@ private:
     mutable quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool world_dirty_ = true;
     bool changed_ = true;
+    unsigned long long change_count_ = 0;
 };
 
 }  // namespace ho

@@ -13,7 +13,8 @@ World::World() : persistent_(std::make_unique<Scene>("persistent", -1)) { persis
 World::~World() {
     // Components may still reach the world and its services while they are torn down.
     unload_scenes();
-    for (auto& root : persistent_->roots_) teardown(*root);
+    // Index loop: an on_destroy may still make objects.
+    for (std::size_t i = 0; i < persistent_->roots_.size(); ++i) teardown(*persistent_->roots_[i]);
     persistent_->roots_.clear();
     for (auto& entry : routines_)
         if (entry->handle) entry->handle.destroy();
@@ -23,9 +24,17 @@ World::~World() {
     services_.clear();
 }
 
+void World::set_time_scale(float scale) {
+    if (!time_.set_time_scale(scale))
+        log_error("a time scale of {} is not within 0..{}; it stays {}", scale, Time::maximum_time_scale,
+                  time_.time_scale_);
+}
+
 void World::set_fixed_delta_time(float step) {
-    if (!(step > 0.0f)) {
-        log_error("a physics step of {} s is not positive; it stays {} s", step, time_.fixed_delta_time_);
+    // An endless or vanishing step would stop physics or make one frame run it without end.
+    if (!(step >= Time::minimum_fixed_delta_time) || !std::isfinite(step)) {
+        log_error("a physics step of {} s is not a finite length of at least {} s; it stays {} s", step,
+                  Time::minimum_fixed_delta_time, time_.fixed_delta_time_);
         return;
     }
     time_.fixed_delta_time_ = step;
@@ -184,10 +193,32 @@ std::vector<Object*> World::find_all_with_tag(std::string_view tag) const {
     return out;
 }
 
+namespace {
+
+// Down the path through active objects only, trying every object of a repeated name, so an inactive
+// one does not hide an active one of the same name.
+Object* find_active_below(Object& object, std::string_view rest) {
+    if (rest.empty()) return &object;
+    std::size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    std::string_view tail = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    for (Object* child : object.children())
+        if (child->name() == part && child->active_in_hierarchy())
+            if (Object* found = find_active_below(*child, tail)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
 Object* World::find(std::string_view path) const {
-    auto search = [path](const Scene& scene) -> Object* {
-        Object* o = scene.find(path);
-        return o && o->active_in_hierarchy_ ? o : nullptr;
+    std::size_t slash = path.find('/');
+    std::string_view root_name = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    auto search = [&](const Scene& scene) -> Object* {
+        for (const auto& root : scene.roots_)
+            if (root->name_ == root_name && root->active_in_hierarchy_)
+                if (Object* found = find_active_below(*root, rest)) return found;
+        return nullptr;
     };
     for (const auto& scene : scenes_)
         if (Object* o = search(*scene)) return o;
@@ -291,11 +322,10 @@ RoutineId World::start_routine(Component& owner, Routine routine) {
 }
 
 void World::resume(RoutineEntry& entry) {
-    RoutineEntry* outer = running_routine_;
-    running_routine_ = &entry;
+    entry.running = true;
     entry.handle.promise().wait = RoutineWait::none;
     entry.handle.resume();
-    running_routine_ = outer;
+    entry.running = false;
     if (entry.dead || entry.handle.done()) {
         entry.dead = true;
         entry.handle.destroy();
@@ -303,7 +333,8 @@ void World::resume(RoutineEntry& entry) {
         return;
     }
     auto& promise = entry.handle.promise();
-    entry.suspended_frame = time_.frame_count_;
+    // Between frames (start-up, tests) the next frame to run is frame_count itself.
+    entry.suspended_frame = in_frame_ ? time_.frame_count_ : time_.frame_count_ - 1;
     entry.waits_seconds = promise.wait == RoutineWait::seconds;
     entry.due = time_.time_ + (entry.waits_seconds ? std::max(0.0f, promise.wait_seconds) : 0.0f);
 }
@@ -312,8 +343,9 @@ void World::stop_routine(const Component& owner, RoutineId id) {
     for (auto& entry : routines_) {
         if (entry->owner_raw != &owner || entry->id != id || entry->dead) continue;
         entry->dead = true;
-        // A routine that stops itself is destroyed once it has suspended.
-        if (entry.get() != running_routine_ && entry->handle) {
+        // A routine that is running (itself, or one that started the routine stopping it) is
+        // destroyed once it has suspended.
+        if (!entry->running && entry->handle) {
             entry->handle.destroy();
             entry->handle = {};
         }
@@ -324,7 +356,7 @@ void World::stop_routines(const Component& owner) {
     for (auto& entry : routines_) {
         if (entry->owner_raw != &owner || entry->dead) continue;
         entry->dead = true;
-        if (entry.get() != running_routine_ && entry->handle) {
+        if (!entry->running && entry->handle) {
             entry->handle.destroy();
             entry->handle = {};
         }
@@ -438,22 +470,37 @@ void World::run_late_updates() {
 
 void World::run_due_calls() {
     if (calls_.empty()) return;
-    // Calls scheduled by these calls wait for a later frame, so a zero delay cannot loop.
-    std::vector<DelayedCall> due;
-    std::vector<DelayedCall> waiting;
-    for (auto& call : calls_) {
-        if (!call.owner) continue;  // died with its component
-        (call.due <= time_.time_ + 1e-9 ? due : waiting).push_back(std::move(call));
-    }
-    calls_ = std::move(waiting);
-    std::stable_sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
-        return a.due < b.due || (a.due == b.due && a.order < b.order);
-    });
-    for (auto& call : due) {
+    std::erase_if(calls_, [](const DelayedCall& call) { return !call.owner; });  // died with their components
+    // Only the calls due now run: one scheduled by these calls waits for a later frame, so a zero
+    // delay cannot loop.
+    struct Due {
+        double due;
+        unsigned long long order;
+    };
+    std::vector<Due> due;
+    for (const auto& call : calls_)
+        if (call.due <= time_.time_ + 1e-9) due.push_back({call.due, call.order});
+    std::sort(due.begin(), due.end(),
+              [](const Due& a, const Due& b) { return a.due < b.due || (a.due == b.due && a.order < b.order); });
+    for (const Due& next : due) {
+        // Looked up again each time: an earlier call may have cancelled this one.
+        auto it = std::find_if(calls_.begin(), calls_.end(),
+                               [&](const DelayedCall& c) { return c.order == next.order; });
+        if (it == calls_.end()) continue;
+        DelayedCall call = std::move(*it);
+        calls_.erase(it);
         Component* owner = call.owner.get();
         if (!owner || owner->destroyed_) continue;
         Registry::call(*owner, call.operation);
     }
+}
+
+// Destroyed this frame, by itself or with an ancestor: it goes at the end of the frame and, like its
+// updates, its routines do not run again before then.
+static bool going(const Object& object) {
+    for (const Object* o = &object; o; o = o->parent())
+        if (o->destroy_pending()) return true;
+    return false;
 }
 
 void World::run_due_routines() {
@@ -461,7 +508,7 @@ void World::run_due_routines() {
     for (std::size_t i = 0; i < count; ++i) {
         RoutineEntry& entry = *routines_[i];
         if (entry.dead) continue;
-        if (!entry.owner || entry.owner_raw->destroyed_) {
+        if (!entry.owner || entry.owner_raw->destroyed_ || going(*entry.owner_raw->object_)) {
             entry.dead = true;
             continue;
         }
@@ -470,7 +517,7 @@ void World::run_due_routines() {
         resume(entry);
     }
     for (auto& entry : routines_)
-        if (entry->dead && entry->handle) {
+        if (entry->dead && entry->handle && !entry->running) {
             entry->handle.destroy();
             entry->handle = {};
         }
@@ -547,6 +594,11 @@ void World::free_removed(Object& object) {
 // Scenes
 
 Scene& World::create_empty_scene(std::string name, int build_index) {
+    if (in_frame_ && active_scene_) {
+        log_error("an empty scene '{}' cannot replace the scenes from inside a frame; '{}' stays", name,
+                  active_scene_->name());
+        return *active_scene_;
+    }
     unload_scenes();
     auto scene = std::make_unique<Scene>(std::move(name), build_index);
     Scene& ref = *scene;
@@ -575,7 +627,7 @@ void World::perform_pending_load() {
     if (!pending_load_) return;
     SceneRequest request = std::move(*pending_load_);
     pending_load_.reset();
-    load_scene_now(request);
+    replace_scenes(request);
 }
 
 bool World::build_scene(const SceneRequest& request, std::unique_ptr<Scene>& out) {
@@ -588,6 +640,14 @@ bool World::build_scene(const SceneRequest& request, std::unique_ptr<Scene>& out
 }
 
 bool World::load_scene_now(const SceneRequest& request) {
+    if (in_frame_) {
+        log_error("scene '{}' cannot load at once from inside a frame; request it with load_scene", request.name);
+        return false;
+    }
+    return replace_scenes(request);
+}
+
+bool World::replace_scenes(const SceneRequest& request) {
     std::unique_ptr<Scene> scene;
     // Built aside first, so a scene file that fails leaves the running scene as it was.
     if (!build_scene(request, scene)) {
@@ -601,16 +661,38 @@ bool World::load_scene_now(const SceneRequest& request) {
 }
 
 void World::unload_scenes() {
-    for (auto& scene : scenes_)
-        for (auto& root : scene->roots_) teardown(*root);
-    std::erase_if(objects_, [](Object* o) { return o->destroy_pending_; });
-    std::erase_if(components_, [](Component* c) { return c->destroyed_ || c->object_->destroy_pending_; });
-    std::erase_if(start_queue_, [](Component* c) { return c->destroyed_ || c->object_->destroy_pending_; });
-    doomed_objects_.clear();
-    doomed_components_.clear();
-    std::erase_if(delayed_destroys_, [](const DelayedDestroy& d) { return !d.object || d.object->destroy_pending_; });
+    // Index loops throughout: an on_destroy may make objects and components, and those made in a
+    // scene that is going away go with it rather than outlive the scene that owns them.
+    auto unloading = [this](const Scene* scene) {
+        return std::any_of(scenes_.begin(), scenes_.end(), [scene](const auto& s) { return s.get() == scene; });
+    };
+    for (std::size_t s = 0; s < scenes_.size(); ++s)
+        for (std::size_t i = 0; i < scenes_[s]->roots_.size(); ++i) teardown(*scenes_[s]->roots_[i]);
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            Object* o = objects_[i];
+            if (o->destroy_pending_ || !unloading(o->scene_)) continue;
+            teardown(*o);
+            more = true;
+        }
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (c->destroyed_ || !c->object_->destroy_pending_ || !unloading(c->object_->scene_)) continue;
+            teardown(*c);
+            more = true;
+        }
+    }
+    std::erase_if(objects_, [&](Object* o) { return unloading(o->scene_); });
+    std::erase_if(components_, [&](Component* c) { return c->destroyed_ || unloading(c->object_->scene_); });
+    std::erase_if(start_queue_, [&](Component* c) { return c->destroyed_ || unloading(c->object_->scene_); });
+    std::erase_if(delayed_destroys_, [&](const DelayedDestroy& d) { return !d.object || unloading(d.object->scene_); });
     scenes_.clear();
     active_scene_ = nullptr;
+    // Destroys asked for elsewhere (a persistent object) still happen at the end of their frame; the
+    // entries for objects that went with the scenes now read empty.
+    std::erase_if(doomed_objects_, [](const Ref<Object>& r) { return !r; });
+    std::erase_if(doomed_components_, [](const Ref<Component>& r) { return !r; });
 }
 
 void World::install_scene(std::unique_ptr<Scene> scene) {
@@ -626,8 +708,13 @@ void World::install_scene(std::unique_ptr<Scene> scene) {
         root->set_scene_recursive(&ref);
         register_tree(*root);
     }
-    // Every awake and on_enable of the new scene runs before any of its starts.
-    for (std::size_t i = 0; i < ref.roots_.size(); ++i) ref.roots_[i]->refresh_hierarchy_activity(true);
+    // Every awake and on_enable of the new scene runs before any of its starts. The roots are taken
+    // first: an awake may move its own root out of the list (to persistence, under another object).
+    std::vector<Object*> roots;
+    roots.reserve(ref.roots_.size());
+    for (const auto& root : ref.roots_) roots.push_back(root.get());
+    for (Object* root : roots)
+        root->refresh_hierarchy_activity(root->parent_ ? root->parent_->active_in_hierarchy_ : true);
 }
 
 }  // namespace ho

@@ -61,7 +61,9 @@ public:
     World& operator=(const World&) = delete;
 
     const Time& time() const { return time_; }
-    void set_time_scale(float scale) { time_.set_time_scale(scale); }
+    // A scale that is negative, not finite or above Time::maximum_time_scale is refused with an
+    // error line; so is a physics step that is not finite or below Time::minimum_fixed_delta_time.
+    void set_time_scale(float scale);
     void set_fixed_delta_time(float step);
 
     // ---- objects ----
@@ -109,12 +111,14 @@ public:
     // Requests a load at the end of this frame. An unknown index is refused with an error line.
     void load_scene(int build_index);
     void load_scene(std::string_view name);
-    // Loads at once; for start-up and tests, never from inside a frame.
+    // Loads at once; for start-up and tests. From inside a frame it is refused with an error line
+    // (use load_scene), as the frame's loops would lose the objects they are running.
     bool load_scene_now(const SceneRequest& request);
     bool load_pending() const { return pending_load_.has_value(); }
     // The scene new objects go into; null before any scene exists.
     Scene* active_scene() const { return active_scene_; }
-    // An empty scene made active at once, replacing the loaded ones (for tests and tools).
+    // An empty scene made active at once, replacing the loaded ones (for tests and tools). Refused
+    // with an error line inside a frame, where it gives back the active scene unchanged.
     Scene& create_empty_scene(std::string name, int build_index = -1);
     const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
     Scene& persistent_scene() { return *persistent_; }
@@ -183,6 +187,9 @@ private:
         double due = 0.0;
         bool waits_seconds = false;
         bool dead = false;
+        // On the stack right now (routines nest when one starts another): its frame must not be
+        // destroyed until it suspends.
+        bool running = false;
     };
     struct DelayedDestroy {
         Ref<Object> object;
@@ -221,6 +228,7 @@ private:
     void teardown(Component& component);
     void free_removed(Object& object);
     bool build_scene(const SceneRequest& request, std::unique_ptr<Scene>& out);
+    bool replace_scenes(const SceneRequest& request);
     void install_scene(std::unique_ptr<Scene> scene);
     void unload_scenes();
     std::unique_ptr<Object> copy_tree(const Object& original, Object* parent,
@@ -246,7 +254,6 @@ private:
     unsigned long long call_order_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     unsigned long long next_routine_id_ = 1;
-    RoutineEntry* running_routine_ = nullptr;
 
     std::vector<std::unique_ptr<Subsystem>> services_;
     std::unordered_map<std::type_index, Subsystem*> service_index_;
