@@ -1,0 +1,68 @@
+#include "platform/audio/audio_clip.h"
+
+#include "platform/core/log.h"
+
+#include <cmath>
+
+namespace ho {
+
+AudioClip::AudioClip(std::string name, int channels, int sample_rate, std::vector<float> samples)
+    : name_(std::move(name)),
+      channels_(channels),
+      sample_rate_(sample_rate),
+      frames_(static_cast<int>(samples.size() / channels)),
+      samples_(std::move(samples)) {}
+
+ClipPtr AudioClip::create(std::string name, int channels, int sample_rate, std::vector<float> samples) {
+    if (channels != 1 && channels != 2) {
+        log_error("audio clip '{}': {} channels; a clip is mono or stereo", name, channels);
+        return nullptr;
+    }
+    if (sample_rate <= 0) {
+        log_error("audio clip '{}': a sample rate of {} Hz", name, sample_rate);
+        return nullptr;
+    }
+    if (samples.size() % channels != 0) {
+        log_error("audio clip '{}': {} samples do not make whole stereo frames", name, samples.size());
+        return nullptr;
+    }
+    for (float s : samples) {
+        if (!std::isfinite(s)) {
+            log_error("audio clip '{}': a sample is not a finite number", name);
+            return nullptr;
+        }
+    }
+    // The constructor is private so every clip passes the checks above.
+    return ClipPtr(new AudioClip(std::move(name), channels, sample_rate, std::move(samples)));
+}
+
+float AudioClip::peak() const {
+    float peak = 0.0f;
+    for (float s : samples_) peak = std::fmax(peak, std::fabs(s));
+    return peak;
+}
+
+void ClipLibrary::add(ClipPtr clip) {
+    if (!clip) return;
+    std::string name = clip->name();
+    add(std::move(name), std::move(clip));
+}
+
+void ClipLibrary::add(std::string name, ClipPtr clip) {
+    if (!clip) return;
+    clips_[std::move(name)] = std::move(clip);
+}
+
+ClipPtr ClipLibrary::find(std::string_view name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ClipLibrary::names() const {
+    std::vector<std::string> out;
+    out.reserve(clips_.size());
+    for (const auto& [name, clip] : clips_) out.push_back(name);
+    return out;
+}
+
+}  // namespace ho

@@ -1,0 +1,358 @@
+#include "platform/audio/mixer.h"
+
+#include "platform/audio/synth.h"
+#include "platform/core/log.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ho {
+namespace {
+
+constexpr int device_buffer_frames = 1024;  // about 21 ms at 48 kHz: quick enough for a click
+constexpr int expected_commands = 256;
+
+float clamp_volume(float volume) {
+    if (!(volume > 0.0f)) return 0.0f;  // NaN included
+    return volume > 1.0f ? 1.0f : volume;
+}
+
+// Below the knee the mix passes untouched; above it, peaks bend smoothly towards full scale and
+// never reach past it, however many voices pile up.
+float soft_limit(float x) {
+    constexpr float knee = 0.75f;
+    float size = std::fabs(x);
+    if (size <= knee) return x;
+    if (std::isnan(x)) return 0.0f;
+    size = knee + (1.0f - knee) * std::tanh((size - knee) / (1.0f - knee));
+    return std::copysign(size, x);
+}
+
+// Moves `value` towards `target` by at most `by`.
+float glide(float value, float target, float by) {
+    if (value < target) return std::min(value + by, target);
+    return std::max(value - by, target);
+}
+
+}  // namespace
+
+Mixer::Mixer(World& world) : world_(&world) {
+    for (const ClipPtr& clip : synthesized_clips()) clips_.add(clip);
+    // Every list the mix touches has its room before any mix runs; see report_ended for why the
+    // ended lists never need more.
+    queued_.reserve(expected_commands);
+    taken_.reserve(expected_commands);
+    ended_.reserve(max_voices);
+    ended_taken_.reserve(max_voices);
+    scratch_.resize(static_cast<std::size_t>(device_buffer_frames) * channels);
+}
+
+Mixer::~Mixer() { close_device(); }
+
+// ---- the device ------------------------------------------------------------------------------
+
+bool Mixer::open_device(bool headless) {
+    if (headless) return open_device(std::vector<std::string>{"dummy"});
+    return open_device(std::vector<std::string>{"", "dummy"});
+}
+
+bool Mixer::open_device(const std::vector<std::string>& drivers) {
+    close_device();
+    std::string failures;
+    auto note_failure = [&](const std::string& name, const char* why) {
+        if (!failures.empty()) failures += "; ";
+        failures += (name.empty() ? std::string("the system's driver") : "driver '" + name + "'") + ": " + why;
+    };
+
+    for (const std::string& name : drivers) {
+        // The hint only counts when the audio subsystem starts; SDL's own choice also honours the
+        // player's SDL_AUDIODRIVER.
+        if (name.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        else SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, name.c_str(), SDL_HINT_OVERRIDE);
+        int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (started != 0) {
+            note_failure(name, SDL_GetError());
+            continue;
+        }
+
+        SDL_AudioSpec want{};
+        want.freq = preferred_rate;
+        want.format = AUDIO_F32SYS;
+        want.channels = channels;
+        want.samples = device_buffer_frames;
+        want.callback = &Mixer::device_callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // The device's own rate saves SDL a conversion; the voices step through clips at any rate.
+        SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (device == 0) {
+            note_failure(name, SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            continue;
+        }
+
+        // The device stays paused until here, and unpausing takes the device's lock, so the mix
+        // sees the rate and the voices as the main thread left them.
+        device_ = device;
+        sdl_audio_started_ = true;
+        const char* current = SDL_GetCurrentAudioDriver();
+        driver_ = current ? current : name;
+        rate_ = have.freq;
+        clock_ = MixerClock::device;
+        frames_owed_ = 0.0;
+        if (!in_background_) SDL_PauseAudioDevice(device_, 0);
+        if (failures.empty())
+            log_info("audio: {} driver, {} Hz, {} frames a buffer", driver_, rate_, have.samples);
+        else
+            log_info("audio: {} driver, {} Hz, {} frames a buffer ({})", driver_, rate_, have.samples, failures);
+        return true;
+    }
+
+    // Sound is a nicety: the game plays on without it.
+    log_info("audio: no output device ({}); the game runs silent", failures.empty() ? "no driver to try" : failures);
+    return false;
+}
+
+void Mixer::close_device() {
+    if (device_ != 0) {
+        // Returns once the callback has finished for good.
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    if (sdl_audio_started_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_audio_started_ = false;
+    }
+    driver_.clear();
+    if (clock_ == MixerClock::device) clock_ = MixerClock::game_frames;
+}
+
+void Mixer::set_in_background(bool background) {
+    if (background == in_background_) return;
+    in_background_ = background;
+    if (device_ != 0) SDL_PauseAudioDevice(device_, background ? 1 : 0);
+}
+
+void Mixer::use_clock_by_hand() {
+    close_device();
+    clock_ = MixerClock::by_hand;
+}
+
+void Mixer::device_callback(void* self, unsigned char* stream, int bytes) {
+    auto* mixer = static_cast<Mixer*>(self);
+    mixer->callbacks_.fetch_add(1, std::memory_order_relaxed);
+    mixer->render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float) * channels));
+}
+
+// ---- voices, main thread ---------------------------------------------------------------------
+
+void Mixer::push(const Command& command) {
+    std::lock_guard lock(mutex_);
+    queued_.push_back(command);
+}
+
+void Mixer::collect_ended() {
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_.empty()) return;
+        ended_taken_.swap(ended_);
+    }
+    for (VoiceId id : ended_taken_) live_.erase(id);
+    ended_taken_.clear();
+    if (live_.size() < max_voices) warned_full_ = false;
+}
+
+VoiceId Mixer::play(ClipPtr clip, float volume, bool loop) {
+    if (!clip) {
+        log_warning("audio: asked to play no clip");
+        return 0;
+    }
+    collect_ended();
+    // The mix has exactly as many slots, so a voice the main thread lets start always finds one.
+    if (live_.size() >= static_cast<std::size_t>(max_voices)) {
+        if (!warned_full_) log_warning("audio: all {} voices are busy; '{}' is not played", max_voices, clip->name());
+        warned_full_ = true;
+        return 0;
+    }
+    VoiceId id = next_id_++;
+    const AudioClip* raw = clip.get();
+    live_.emplace(id, Live{std::move(clip), false});
+    push(Command{CommandKind::play, id, raw, clamp_volume(volume), loop});
+    return id;
+}
+
+void Mixer::stop(VoiceId voice) {
+    auto it = live_.find(voice);
+    if (it == live_.end() || it->second.stopping) return;
+    it->second.stopping = true;
+    push(Command{CommandKind::stop, voice});
+}
+
+void Mixer::set_volume(VoiceId voice, float volume) {
+    auto it = live_.find(voice);
+    if (it == live_.end() || it->second.stopping) return;
+    push(Command{CommandKind::volume, voice, nullptr, clamp_volume(volume)});
+}
+
+bool Mixer::is_playing(VoiceId voice) {
+    if (voice == 0) return false;
+    collect_ended();
+    auto it = live_.find(voice);
+    return it != live_.end() && !it->second.stopping;
+}
+
+int Mixer::playing_count() {
+    collect_ended();
+    return static_cast<int>(std::count_if(live_.begin(), live_.end(), [](const auto& e) { return !e.second.stopping; }));
+}
+
+void Mixer::set_master_volume(float volume) {
+    master_volume_ = clamp_volume(volume);
+    push(Command{CommandKind::master, 0, nullptr, master_volume_});
+}
+
+// ---- mixing ----------------------------------------------------------------------------------
+
+void Mixer::mix_into(float* out, int frames) {
+    if (!out || frames <= 0) return;
+    if (device_ != 0) {
+        SDL_LockAudioDevice(device_);
+        render(out, frames);
+        SDL_UnlockAudioDevice(device_);
+    } else {
+        render(out, frames);
+    }
+    collect_ended();
+}
+
+void Mixer::end_frame() {
+    if (clock_ == MixerClock::game_frames && !in_background_) {
+        frames_owed_ += static_cast<double>(world_->time().unscaled_delta_time()) * rate_;
+        auto frames = static_cast<long long>(frames_owed_);
+        frames_owed_ -= static_cast<double>(frames);
+        const int chunk = static_cast<int>(scratch_.size() / channels);
+        while (frames > 0) {
+            int n = static_cast<int>(std::min<long long>(frames, chunk));
+            render(scratch_.data(), n);
+            frames -= n;
+        }
+    }
+    collect_ended();
+}
+
+// Everything below runs as the mix: on the audio thread with a device, else on the main thread.
+
+void Mixer::render(float* out, int frames) {
+    take_commands();
+    glide_per_frame_ = static_cast<float>(1.0 / (glide_seconds * rate_));
+    std::fill(out, out + static_cast<std::size_t>(frames) * channels, 0.0f);
+    for (Voice& voice : voices_)
+        if (voice.id != 0) mix_voice(voice, out, frames);
+    for (int f = 0; f < frames; ++f) {
+        if (master_gain_ != master_target_) master_gain_ = glide(master_gain_, master_target_, glide_per_frame_);
+        for (int c = 0; c < channels; ++c) {
+            float& sample = out[f * channels + c];
+            sample = soft_limit(sample * master_gain_);
+        }
+    }
+    report_ended();
+}
+
+void Mixer::take_commands() {
+    {
+        std::lock_guard lock(mutex_);
+        if (queued_.empty()) return;
+        // A swap moves no samples and allocates nothing: both lists keep their room.
+        taken_.swap(queued_);
+    }
+    for (const Command& command : taken_) apply(command);
+    taken_.clear();
+}
+
+void Mixer::apply(const Command& command) {
+    if (command.kind == CommandKind::master) {
+        master_target_ = command.volume;
+        return;
+    }
+    if (command.kind == CommandKind::play) {
+        for (Voice& voice : voices_) {
+            if (voice.id != 0) continue;
+            voice = Voice{};
+            voice.id = command.id;
+            voice.clip = command.clip;
+            voice.gain = voice.target = command.volume;
+            voice.loop = command.loop;
+            return;
+        }
+        // Cannot happen while the main thread counts voices, but the id must still come back.
+        if (finished_count_ == max_voices) report_ended();
+        finished_[finished_count_++] = command.id;
+        return;
+    }
+    for (Voice& voice : voices_) {
+        if (voice.id != command.id) continue;
+        if (command.kind == CommandKind::stop) {
+            voice.stopping = true;
+            voice.target = 0.0f;
+        } else if (!voice.stopping) {
+            voice.target = command.volume;
+        }
+        return;
+    }
+}
+
+void Mixer::mix_voice(Voice& voice, float* out, int frames) {
+    const AudioClip& clip = *voice.clip;
+    const int length = clip.frames();
+    const float* samples = clip.samples().data();
+    const int clip_channels = clip.channels();
+    const double step = static_cast<double>(clip.sample_rate()) / rate_;
+    bool ended = length == 0;
+
+    for (int f = 0; f < frames && !ended; ++f) {
+        if (voice.position >= length) {
+            if (!voice.loop) {
+                ended = true;
+                break;
+            }
+            voice.position = std::fmod(voice.position, static_cast<double>(length));
+        }
+        if (voice.gain != voice.target) voice.gain = glide(voice.gain, voice.target, glide_per_frame_);
+        if (voice.stopping && voice.gain <= 0.0f) {
+            ended = true;
+            break;
+        }
+        // Linear steps between neighbouring frames: enough for clips near the device's rate.
+        const int at = static_cast<int>(voice.position);
+        const float frac = static_cast<float>(voice.position - at);
+        int next = at + 1;
+        if (next >= length) next = voice.loop ? 0 : -1;
+        for (int c = 0; c < channels; ++c) {
+            const int source_channel = c % clip_channels;
+            float a = samples[at * clip_channels + source_channel];
+            float b = next >= 0 ? samples[next * clip_channels + source_channel] : 0.0f;
+            out[f * channels + c] += (a + (b - a) * frac) * voice.gain;
+        }
+        voice.position += step;
+    }
+    if (!ended && !voice.loop && voice.position >= length) ended = true;
+    if (!ended) return;
+
+    if (finished_count_ == max_voices) report_ended();
+    finished_[finished_count_++] = voice.id;
+    voice = Voice{};
+}
+
+void Mixer::report_ended() {
+    if (finished_count_ == 0) return;
+    std::lock_guard lock(mutex_);
+    // ended_ holds only voices the main thread still counts as live, never more than max_voices,
+    // so these pushes stay within the room reserved at start.
+    for (int i = 0; i < finished_count_; ++i) ended_.push_back(finished_[i]);
+    finished_count_ = 0;
+}
+
+}  // namespace ho
