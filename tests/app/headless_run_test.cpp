@@ -103,7 +103,13 @@ TEST_F(HeadlessRun, TheSameScriptGivesTheSameDump) {
     auto first = test::run_game("--headless --frames 60 --dump --prefs '" + (folder / "a.db").string() + "' " + s, folder);
     auto second = test::run_game("--headless --frames 60 --dump --prefs '" + (folder / "b.db").string() + "' " + s, folder);
     ASSERT_EQ(first.exit_code, 0) << first.err;
-    EXPECT_EQ(first.out, second.out);
+    auto same_paths = [&](std::string text, const char* name) {
+        std::string path = (folder / name).string();
+        for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at))
+            text.replace(at, path.size(), "STORE");
+        return text;
+    };
+    EXPECT_EQ(same_paths(first.out, "a.db"), same_paths(second.out, "b.db"));
 }
 
 }  // namespace
