@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_service.h"
+#include "player/player.h"
 
 #include <cmath>
 
@@ -31,6 +32,21 @@ nlohmann::ordered_json dump_log() {
     return out;
 }
 
+// The player squirrel, found also when its object has been switched off by its death.
+nlohmann::ordered_json dump_player(const ho::World& world) {
+    for (ho::Object* object : world.objects()) {
+        const auto* player = object->get_component<Player>();
+        if (!player) continue;
+        const ho::vec3 p = object->transform().position();
+        const ho::Image* water = player->waterbar.get();
+        return {{"health", player->health},
+                {"water", water ? nlohmann::ordered_json(water->fill_amount()) : nlohmann::ordered_json(nullptr)},
+                {"position", {p.x, p.y, p.z}},
+                {"active", object->active_in_hierarchy()}};
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 nlohmann::ordered_json dump_state(ho::World& world) {
@@ -40,10 +56,10 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["time"] = std::round(world.time().time_precise() * 1e6) / 1e6;
     out["scene"] = dump_scene(world);
     out["prefs"] = dump_prefs(world);
-    // The menu, the level screen and the player fill these in once their components exist.
+    // The menu and the level screen fill these in once their components exist.
     out["menu"] = nullptr;
     out["level_screen"] = nullptr;
-    out["player"] = nullptr;
+    out["player"] = dump_player(world);
     out["log"] = dump_log();
     return out;
 }

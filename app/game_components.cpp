@@ -1,7 +1,12 @@
 #include "app/game_components.h"
 
 #include "platform/content/content_components.h"
+#include "platform/audio/audio_components.h"
 #include "platform/core/registry.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
+#include "creatures/creature_components.h"
+#include "player/player_components.h"
 
 namespace game {
 
@@ -10,6 +15,11 @@ void register_game_components(ho::Registry& registry) {
     if (registered == &registry) return;
     registered = &registry;
     ho::register_content_components(registry);
+    ho::register_physics_components(registry);
+    ho::register_render_components(registry);
+    ho::register_audio_components(registry);
+    register_player_components(registry);
+    register_creature_components(registry);
 }
 
 }  // namespace game

@@ -12,8 +12,13 @@
 #include "platform/device/user_data.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
+#include "platform/audio/mixer.h"
+#include "platform/render/renderer.h"
+#include "platform/render/screenshot.h"
+#include "platform/render/window.h"
 #include "shell/saved_progress.h"
 
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -141,35 +146,24 @@ int prepare_world(ho::World& world, const RunOptions& options) {
     return 0;
 }
 
-int run(const RunOptions& options) {
-    LogFile log_file(options.log_file);
-    // The script names classes and operations, so the registry is filled before it is read.
-    register_game_components(ho::Registry::global());
+namespace {
 
-    std::optional<ScriptPlayer> script;
-    if (options.script) {
-        auto parsed = read_script_file(*options.script);
-        if (auto* error = std::get_if<ScriptError>(&parsed)) {
-            std::cerr << error->message << '\n';
-            return 2;
-        }
-        script.emplace(std::move(std::get<Script>(parsed)));
+std::optional<ScriptPlayer> load_script(const RunOptions& options, int& exit_code) {
+    if (!options.script) return std::nullopt;
+    auto parsed = read_script_file(*options.script);
+    if (auto* error = std::get_if<ScriptError>(&parsed)) {
+        std::cerr << error->message << '\n';
+        exit_code = 2;
+        return std::nullopt;
     }
+    return ScriptPlayer(std::move(std::get<Script>(parsed)));
+}
 
-    RunOptions effective = options;
-    if (!effective.headless) {
-        // The window arrives with the renderer; until then play runs headless for a short while.
-        ho::log_warning("this build has no window yet; running 600 frames headless");
-        effective.headless = true;
-        effective.frames = 600;
-        effective.dump = true;
-    }
-
-    ho::World world;
-    if (int code = prepare_world(world, effective); code != 0) return code;
-
-    const double frame_time = 1.0 / effective.fps;
-    for (int frame = 0; frame < effective.frames && !world.quit_requested(); ++frame) {
+// Headless: a fixed frame time, so the same input always gives the same run.
+int run_headless(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
+    world.service<ho::Mixer>().open_device(true);
+    const double frame_time = 1.0 / options.fps;
+    for (int frame = 0; frame < options.frames && !world.quit_requested(); ++frame) {
         if (script) {
             if (auto error = script->apply(world, frame)) {
                 std::cerr << error->message << '\n';
@@ -179,11 +173,67 @@ int run(const RunOptions& options) {
         }
         world.step(frame_time);
     }
+    if (options.screenshot) ho::render_screenshot(world, *options.screenshot);
     world.quit();
-
-    if (effective.screenshot) ho::log_error("--screenshot needs the renderer, which this build does not have yet");
-    if (effective.dump) std::cout << dump_state(world).dump() << std::endl;
     return 0;
+}
+
+// In a window: real frame times, input from the keyboard, mouse, controllers and touch.
+int run_windowed(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
+    auto window = ho::Window::create();
+    if (!window) return 1;
+    auto& renderer = world.service<ho::Renderer>();
+    if (!renderer.attach(window.get())) return 1;
+    auto& mixer = world.service<ho::Mixer>();
+    mixer.open_device(false);
+    auto& device = world.service<ho::Device>();
+    window->set_event_callback([&](ho::WindowEvent event) {
+        if (event == ho::WindowEvent::focus_lost) renderer.set_paused(true);
+        if (event == ho::WindowEvent::focus_gained) renderer.set_paused(false);
+        if (auto paused = ho::application_pause_for(event)) {
+            device.set_in_background(*paused);
+            mixer.set_in_background(*paused);
+        }
+    });
+
+    auto& input = world.service<ho::Input>();
+    auto last = std::chrono::steady_clock::now();
+    for (int frame = 0; !window->quit_requested() && !world.quit_requested(); ++frame) {
+        if (options.frames > 0 && frame >= options.frames) break;
+        window->poll_events(&input);
+        if (script) {
+            if (auto error = script->apply(world, frame)) {
+                std::cerr << error->message << '\n';
+                world.quit();
+                return 2;
+            }
+        }
+        const bool last_frame = options.frames > 0 && frame == options.frames - 1;
+        if (last_frame && options.screenshot) renderer.request_screenshot(*options.screenshot);
+        auto now = std::chrono::steady_clock::now();
+        world.step(std::chrono::duration<double>(now - last).count());
+        last = now;
+        window->wait_frame();
+    }
+    world.quit();
+    return 0;
+}
+
+}  // namespace
+
+int run(const RunOptions& options) {
+    LogFile log_file(options.log_file);
+    // The script names classes and operations, so the registry is filled before it is read.
+    register_game_components(ho::Registry::global());
+    int exit_code = 0;
+    std::optional<ScriptPlayer> script = load_script(options, exit_code);
+    if (exit_code != 0) return exit_code;
+
+    ho::World world;
+    if (int code = prepare_world(world, options); code != 0) return code;
+    exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
+    if (exit_code == 0 && options.dump) std::cout << dump_state(world).dump() << std::endl;
+    return exit_code;
 }
 
 int run_main(int argc, const char* const* argv) {

@@ -1,5 +1,7 @@
 #include "platform/audio/audio_clip.h"
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 
 #include <cmath>
@@ -55,13 +57,18 @@ void ClipLibrary::add(std::string name, ClipPtr clip) {
 
 ClipPtr ClipLibrary::find(std::string_view name) const {
     auto it = clips_.find(name);
-    return it == clips_.end() ? nullptr : it->second;
+    if (it != clips_.end()) return it->second;
+    if (!maker_ || std::find(makeable_.begin(), makeable_.end(), name) == makeable_.end()) return nullptr;
+    ClipPtr made = maker_(name);
+    if (made) clips_.emplace(std::string(name), made);
+    return made;
 }
 
 std::vector<std::string> ClipLibrary::names() const {
-    std::vector<std::string> out;
-    out.reserve(clips_.size());
-    for (const auto& [name, clip] : clips_) out.push_back(name);
+    std::vector<std::string> out = makeable_;
+    for (const auto& [name, clip] : clips_)
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

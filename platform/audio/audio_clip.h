@@ -3,6 +3,7 @@
 // through it at whatever rate the device runs). Clips never change once made, so the main thread
 // and the audio thread can read the same one; they are shared by pointer.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,13 +49,23 @@ public:
     // A second clip under the same name replaces the first; voices already playing keep the old one.
     void add(ClipPtr clip);
     void add(std::string name, ClipPtr clip);
-    // Null when no clip has the name.
+    // Null when no clip has the name and the maker makes none.
     ClipPtr find(std::string_view name) const;
     bool contains(std::string_view name) const { return find(name) != nullptr; }
     std::vector<std::string> names() const;
 
+    // Makes a missing clip on first use and keeps it; synthesizing every sound up front would cost
+    // a start-up that most scenes never hear.
+    using Maker = std::function<ClipPtr(std::string_view)>;
+    void set_maker(Maker maker, std::vector<std::string> names) {
+        maker_ = std::move(maker);
+        makeable_ = std::move(names);
+    }
+
 private:
-    std::map<std::string, ClipPtr, std::less<>> clips_;
+    mutable std::map<std::string, ClipPtr, std::less<>> clips_;
+    Maker maker_;
+    std::vector<std::string> makeable_;
 };
 
 }  // namespace ho

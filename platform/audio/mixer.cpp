@@ -39,7 +39,8 @@ float glide(float value, float target, float by) {
 }  // namespace
 
 Mixer::Mixer(World& world) : world_(&world) {
-    for (const ClipPtr& clip : synthesized_clips()) clips_.add(clip);
+    clips_.set_maker([](std::string_view name) { return synthesized_clip(name); },
+                     {synthesized_clip_names.begin(), synthesized_clip_names.end()});
     // Every list the mix touches has its room before any mix runs; see report_ended for why the
     // ended lists never need more.
     queued_.reserve(expected_commands);

@@ -1,5 +1,9 @@
 #include "platform/audio/synth.h"
 
+#include <map>
+
+#include <mutex>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -414,6 +418,20 @@ const std::vector<ClipPtr>& synthesized_clips() {
         return made;
     }();
     return clips;
+}
+
+}  // namespace ho
+
+namespace ho {
+
+ClipPtr synthesized_clip(std::string_view name) {
+    static std::mutex mutex;
+    static std::map<std::string, ClipPtr, std::less<>> made;
+    std::lock_guard lock(mutex);
+    if (auto it = made.find(name); it != made.end()) return it->second;
+    ClipPtr clip = synthesize_clip(name);
+    if (clip) made.emplace(std::string(name), clip);
+    return clip;
 }
 
 }  // namespace ho

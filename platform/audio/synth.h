@@ -25,5 +25,7 @@ ClipPtr synthesize_clip(std::string_view name, int sample_rate = synthesis_rate)
 
 // Every clip above at 48 kHz, made once per process on first use and shared by every mixer.
 const std::vector<ClipPtr>& synthesized_clips();
+// One synthesized clip, made on its first use and shared by every later one (null for other names).
+ClipPtr synthesized_clip(std::string_view name);
 
 }  // namespace ho

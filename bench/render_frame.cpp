@@ -1,0 +1,409 @@
+// What a frame of the woodland costs under this machine's GL: about 200 trees (a trunk and a
+// crown each), a ground grid and a sun with a 2048² shadow map, at 1280 × 720, offscreen.
+//
+// BM_OurFrame draws the world through the engine's FrameRenderer: finding the camera, the sun and
+// every MeshRenderer, fitting the shadow, setting uniforms. BM_BareGlFrame issues the same draw
+// calls with raw GL, the same shaders and the same matrices, worked out once beforehand: the floor
+// any renderer of this scene stands on. Both end with glFinish, so the software rasteriser's work
+// counts, and both measure wall time. BM_OursOverBare alternates the two in small batches so that
+// drift hits both alike; its `ratio` counter is ours / bare.
+//
+// HO_BENCH_PNG=/path/frame.png writes our frame once, to look at.
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/frame_renderer.h"
+#include "platform/render/gl_context.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/offscreen_target.h"
+#include "platform/render/render_components.h"
+#include "platform/render/shaders.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace ho;
+
+constexpr int width = 1280;
+constexpr int height = 720;
+
+// One GL context and one framebuffer for the whole run.
+struct Gl {
+    std::unique_ptr<OffscreenGl> context;
+    std::unique_ptr<OffscreenTarget> target;
+};
+
+Gl& gl() {
+    static Gl* g = [] {
+        auto* made = new Gl();
+        std::string error;
+        made->context = OffscreenGl::create(&error);
+        if (!made->context) throw std::runtime_error("no offscreen GL: " + error);
+        made->target = OffscreenTarget::create(width, height, 0, &error);
+        if (!made->target) throw std::runtime_error(error);
+        return made;
+    }();
+    return *g;
+}
+
+// The woodland: trees of three sizes, scaled and turned by their transforms, as the game places them.
+struct Woodland {
+    World world;
+    Woodland() {
+        Log::set_echo(false);
+        world.create_empty_scene("woodland");
+        RenderSettings& settings = world.service<RenderSettings>();
+        settings.fog = true;
+        settings.fog_density = 0.02f;
+
+        Object* cam = world.create_object("Camera");
+        cam->transform().set_position({0.0f, 3.0f, -8.0f});
+        cam->transform().look_at({0.0f, 1.5f, 6.0f});
+        cam->add_component<Camera>()->field_of_view = 55.0f;
+
+        Object* sun = world.create_object("Sun");
+        sun->transform().set_rotation(euler(50.0f, -30.0f, 0.0f));
+        sun->add_component<Light>();
+
+        auto* ground = world.create_object("Ground")->add_component<MeshRenderer>();
+        ground->mesh = std::make_shared<Mesh>(mesh_builder::plane({200.0f, 200.0f}, 40));
+        ground->color = {0.55f, 0.66f, 0.36f, 1.0f};
+
+        unsigned seed = 7;
+        auto random = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / 16777216.0f;
+        };
+        int trees = 0;
+        while (trees < 200) {
+            const float x = (random() - 0.5f) * 80.0f;
+            const float z = random() * 80.0f - 5.0f;
+            if (std::abs(x) < 2.0f && z < 8.0f) continue;
+            const int kind = trees % 3;
+            const float scale = 0.8f + random() * 0.6f;
+            Object* tree = world.create_object("Tree");
+            tree->transform().set_position({x, 0.0f, z});
+            tree->transform().set_rotation(euler(0.0f, random() * 360.0f, 0.0f));
+            tree->transform().set_local_scale(vec3(scale));
+            Object* trunk = tree->create_child("Trunk");
+            trunk->transform().set_local_position({0.0f, 0.5f + 0.25f * static_cast<float>(kind), 0.0f});
+            auto* t = trunk->add_component<MeshRenderer>();
+            t->mesh_name = "cylinder";
+            t->size = {0.35f, 1.0f + 0.5f * static_cast<float>(kind), 0.35f};
+            t->segments = 6;
+            t->color = {0.45f, 0.32f, 0.22f, 1.0f};
+            Object* crown = tree->create_child("Crown");
+            crown->transform().set_local_position({0.0f, 2.2f + 0.6f * static_cast<float>(kind), 0.0f});
+            auto* c = crown->add_component<MeshRenderer>();
+            c->mesh_name = "cone";
+            c->size = {1.8f, 2.4f + 0.6f * static_cast<float>(kind), 1.8f};
+            c->segments = 7;
+            c->color = {0.30f + random() * 0.1f, 0.52f + random() * 0.1f, 0.28f, 1.0f};
+            ++trees;
+        }
+        world.run_frames(1);
+    }
+};
+
+Woodland& woodland() {
+    static Woodland* w = new Woodland();
+    return *w;
+}
+
+// ---- ours ----------------------------------------------------------------------------------------
+
+FrameRenderer& ours() {
+    static FrameRenderer* r = [] {
+        gl();
+        std::string error;
+        auto made = FrameRenderer::create(gl().context->profile(), &error);
+        if (!made) throw std::runtime_error(error);
+        return made.release();
+    }();
+    return *r;
+}
+
+void our_frame() {
+    ours().render(woodland().world, gl().target->target());
+    glFinish();
+}
+
+// ---- bare GL: the same draws, nothing worked out per frame ----------------------------------------
+
+struct BareDraw {
+    GLuint vao;
+    GLsizei count;
+    mat4 model;
+    glm::mat3 normal_matrix;
+    vec4 color;
+};
+
+struct Bare {
+    GLuint lit = 0, depth = 0, sky = 0;
+    GLuint shadow_texture = 0, shadow_framebuffer = 0, white = 0, empty_vao = 0;
+    std::vector<BareDraw> draws;
+    mat4 view_projection, inverse_view_projection, light_view_projection;
+    vec3 camera_position, to_sun, sun_color;
+    float shadow_texel = 0.0f;
+
+    struct {
+        GLint model, normal_matrix, view_projection, light_view_projection, normal_offset, texture_scale, color,
+            vertex_colors, textured, sun_direction, sun_color, ambient_sky, ambient_ground, shadow_strength,
+            shadow_texel, camera_position, fog_mode, fog, fog_color, texture, shadow_map;
+    } l{};
+    GLint d_model = 0, d_light = 0;
+    struct {
+        GLint inverse_view_projection, horizon, zenith, sun_direction, sun_color, sun_visible, sun_cosine, fog_on, fog_color;
+    } s{};
+
+    Bare() {
+        const GlProfile profile = gl().context->profile();
+        std::string error;
+        lit = shaders::build_program(shaders::lit_vertex, shaders::lit_fragment, profile, &error);
+        depth = shaders::build_program(shaders::depth_vertex, shaders::depth_fragment, profile, &error);
+        sky = shaders::build_program(shaders::sky_vertex, shaders::sky_fragment, profile, &error);
+        if (!lit || !depth || !sky) throw std::runtime_error(error);
+        auto at = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+        l = {at(lit, "u_model"), at(lit, "u_normal_matrix"), at(lit, "u_view_projection"),
+             at(lit, "u_light_view_projection"), at(lit, "u_normal_offset"), at(lit, "u_texture_scale"),
+             at(lit, "u_color"), at(lit, "u_vertex_colors"), at(lit, "u_textured"), at(lit, "u_sun_direction"),
+             at(lit, "u_sun_color"), at(lit, "u_ambient_sky"), at(lit, "u_ambient_ground"),
+             at(lit, "u_shadow_strength"), at(lit, "u_shadow_texel"), at(lit, "u_camera_position"),
+             at(lit, "u_fog_mode"), at(lit, "u_fog"), at(lit, "u_fog_color"), at(lit, "u_texture"),
+             at(lit, "u_shadow_map")};
+        d_model = at(depth, "u_model");
+        d_light = at(depth, "u_light_view_projection");
+        s = {at(sky, "u_inverse_view_projection"), at(sky, "u_horizon"), at(sky, "u_zenith"),
+             at(sky, "u_sun_direction"), at(sky, "u_sun_color"), at(sky, "u_sun_visible"), at(sky, "u_sun_cosine"),
+             at(sky, "u_fog_on"), at(sky, "u_fog_color")};
+
+        glGenTextures(1, &shadow_texture);
+        glBindTexture(GL_TEXTURE_2D, shadow_texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, FrameRenderer::shadow_map_size, FrameRenderer::shadow_map_size,
+                     0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadow_framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const std::uint8_t white_pixel[4] = {255, 255, 255, 255};
+        glGenTextures(1, &white);
+        glBindTexture(GL_TEXTURE_2D, white);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white_pixel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glGenVertexArrays(1, &empty_vao);
+
+        // The same meshes, uploaded by hand, one vertex array per distinct mesh.
+        World& world = woodland().world;
+        std::map<const Mesh*, std::pair<GLuint, GLsizei>> uploaded;
+        for (MeshRenderer* r : world.find_objects_of_type<MeshRenderer>()) {
+            const Mesh* mesh = r->resolved_mesh();
+            auto [it, fresh] = uploaded.try_emplace(mesh, 0u, 0);
+            if (fresh) it->second = {upload(*mesh), static_cast<GLsizei>(mesh->indices.size())};
+            const mat4 model = r->transform().local_to_world();
+            draws.push_back({it->second.first, it->second.second, model, glm::transpose(glm::inverse(glm::mat3(model))), r->color});
+        }
+        std::sort(draws.begin(), draws.end(), [](const BareDraw& a, const BareDraw& b) { return a.vao < b.vao; });
+
+        // The matrices our renderer worked out for this view, taken once.
+        our_frame();
+        const Camera* camera = Camera::active(world);
+        const mat4 view = camera->view_matrix();
+        view_projection = camera->projection_matrix(static_cast<float>(width) / height) * view;
+        inverse_view_projection = glm::inverse(view_projection);
+        light_view_projection = ours().stats().light_view_projection;
+        shadow_texel = ours().stats().shadow_texel;
+        camera_position = camera->transform().position();
+        const Light* sun = Light::sun(world);
+        to_sun = -glm::normalize(sun->direction());
+        sun_color = vec3(sun->color) * sun->intensity;
+    }
+
+    static GLuint upload(const Mesh& mesh) {
+        struct V {
+            float p[3], n[3];
+            std::uint8_t c[4];
+            float uv[2];
+        };
+        std::vector<V> vertices(mesh.positions.size());
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            V& v = vertices[i];
+            v.p[0] = mesh.positions[i].x, v.p[1] = mesh.positions[i].y, v.p[2] = mesh.positions[i].z;
+            v.n[0] = mesh.normals[i].x, v.n[1] = mesh.normals[i].y, v.n[2] = mesh.normals[i].z;
+            v.c[0] = v.c[1] = v.c[2] = v.c[3] = 255;
+            v.uv[0] = mesh.uvs.empty() ? 0.0f : mesh.uvs[i].x;
+            v.uv[1] = mesh.uvs.empty() ? 0.0f : mesh.uvs[i].y;
+        }
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4), mesh.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<const void*>(offsetof(V, p)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<const void*>(offsetof(V, n)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<const void*>(offsetof(V, c)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<const void*>(offsetof(V, uv)));
+        glBindVertexArray(0);
+        return vao;
+    }
+
+    void frame() {
+        const RenderEnvironment& env = woodland().world.service<RenderSettings>().environment();
+        const RenderTarget target = gl().target->target();
+        // Shadow map.
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
+        glViewport(0, 0, FrameRenderer::shadow_map_size, FrameRenderer::shadow_map_size);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depth);
+        glUniformMatrix4fv(d_light, 1, GL_FALSE, glm::value_ptr(light_view_projection));
+        GLuint bound = 0;
+        for (const BareDraw& d : draws) {
+            if (d.vao != bound) glBindVertexArray(bound = d.vao);
+            glUniformMatrix4fv(d_model, 1, GL_FALSE, glm::value_ptr(d.model));
+            glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, nullptr);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        // Scene.
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glViewport(0, 0, target.width, target.height);
+        glClearColor(env.sky_horizon_color.r, env.sky_horizon_color.g, env.sky_horizon_color.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glUseProgram(lit);
+        glUniform1i(l.texture, 0);
+        glUniform1i(l.shadow_map, 1);
+        glUniformMatrix4fv(l.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+        glUniformMatrix4fv(l.light_view_projection, 1, GL_FALSE, glm::value_ptr(light_view_projection));
+        glUniform1f(l.normal_offset, shadow_texel * 1.5f);
+        glUniform1f(l.shadow_texel, 1.0f / FrameRenderer::shadow_map_size);
+        glUniform3fv(l.sun_direction, 1, glm::value_ptr(to_sun));
+        glUniform3fv(l.sun_color, 1, glm::value_ptr(sun_color));
+        glUniform3f(l.ambient_sky, env.ambient_color.r, env.ambient_color.g, env.ambient_color.b);
+        glUniform3f(l.ambient_ground, env.ambient_ground_color.r, env.ambient_ground_color.g, env.ambient_ground_color.b);
+        glUniform3fv(l.camera_position, 1, glm::value_ptr(camera_position));
+        glUniform1i(l.fog_mode, 3);
+        glUniform3f(l.fog, env.fog_density, env.fog_start, env.fog_end);
+        glUniform3f(l.fog_color, env.fog_color.r, env.fog_color.g, env.fog_color.b);
+        glUniform1f(l.vertex_colors, 1.0f);
+        glUniform1f(l.textured, 0.0f);
+        glUniform2f(l.texture_scale, 1.0f, 1.0f);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadow_texture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, white);
+        bound = 0;
+        for (const BareDraw& d : draws) {
+            if (d.vao != bound) glBindVertexArray(bound = d.vao);
+            glUniformMatrix4fv(l.model, 1, GL_FALSE, glm::value_ptr(d.model));
+            glUniformMatrix3fv(l.normal_matrix, 1, GL_FALSE, glm::value_ptr(d.normal_matrix));
+            glUniform4fv(l.color, 1, glm::value_ptr(d.color));
+            glUniform1f(l.shadow_strength, 0.75f);
+            glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, nullptr);
+        }
+        // Sky.
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(sky);
+        glUniformMatrix4fv(s.inverse_view_projection, 1, GL_FALSE, glm::value_ptr(inverse_view_projection));
+        glUniform3f(s.horizon, env.sky_horizon_color.r, env.sky_horizon_color.g, env.sky_horizon_color.b);
+        glUniform3f(s.zenith, env.sky_zenith_color.r, env.sky_zenith_color.g, env.sky_zenith_color.b);
+        glUniform3fv(s.sun_direction, 1, glm::value_ptr(to_sun));
+        glUniform3fv(s.sun_color, 1, glm::value_ptr(sun_color));
+        glUniform1f(s.sun_visible, 1.0f);
+        glUniform1f(s.sun_cosine, std::cos(glm::radians(env.sun_disc_size)));
+        glUniform1f(s.fog_on, 1.0f);
+        glUniform3f(s.fog_color, env.fog_color.r, env.fog_color.g, env.fog_color.b);
+        glBindVertexArray(empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glBindVertexArray(0);
+        glFinish();
+    }
+};
+
+Bare& bare() {
+    static Bare* b = new Bare();
+    return *b;
+}
+
+void BM_OurFrame(benchmark::State& state) {
+    our_frame();
+    if (const char* png = std::getenv("HO_BENCH_PNG")) {
+        std::string error;
+        if (!write_png(gl().target->read(), png, &error)) state.SkipWithError(error.c_str());
+    }
+    for (auto _ : state) our_frame();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws"] = static_cast<double>(ours().stats().draw_calls);
+}
+BENCHMARK(BM_OurFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareGlFrame(benchmark::State& state) {
+    bare().frame();
+    for (auto _ : state) bare().frame();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws"] = static_cast<double>(bare().draws.size() * 2 + 1);
+}
+BENCHMARK(BM_BareGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OursOverBare(benchmark::State& state) {
+    using clock = std::chrono::steady_clock;
+    bare().frame();
+    our_frame();
+    clock::duration ours_total{}, bare_total{};
+    for (auto _ : state) {
+        auto t0 = clock::now();
+        for (int i = 0; i < 3; ++i) our_frame();
+        auto t1 = clock::now();
+        for (int i = 0; i < 3; ++i) bare().frame();
+        auto t2 = clock::now();
+        ours_total += t1 - t0;
+        bare_total += t2 - t1;
+    }
+    state.counters["ratio"] = std::chrono::duration<double>(ours_total).count() / std::chrono::duration<double>(bare_total).count();
+    state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours_total).count() / (3.0 * static_cast<double>(state.iterations()));
+    state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare_total).count() / (3.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_OursOverBare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,162 @@
+#pragma once
+// The simulation of the loaded scenes: one Bullet world, gravity -9.81 m/s^2 along Y, advanced by
+// exactly one fixed step per physics step of the frame. Reached as `PhysicsWorld::of(world)`.
+//
+// Each physics step:
+//   1. colliders and bodies enabled since the last step enter the world;
+//   2. transforms moved by code are written into the world (teleports; kinematic bodies move there);
+//   3. the world advances one step;
+//   4. dynamic bodies write their poses into their transforms;
+//   5. trigger overlaps are compared with the last step's, and enter / stay / exit go to the
+//      components of both objects, after the step, so a callback may destroy or deactivate anything.
+//
+// Triggers. A pair overlaps when a trigger volume and another collider touch and at least one of them
+// moves with a RigidBody; colliders of one body never pair. The first step of an overlap sends enter,
+// each later step stay, the step after it ends exit. Each call goes to every enabled component of
+// the collider's object (and of its body's object, if that is another one) while that object is
+// active; each receives the other collider.
+//   A collider that is disabled, or whose object is deactivated, leaves its overlaps: exit comes at
+//   the next physics step, to whichever side is still running (an inactive object hears nothing). A
+//   destroyed collider leaves without an exit to anyone, as there is nothing left to name; keep a
+//   Ref<Collider> if you must notice.
+//
+// Casts see the world as the last physics step left it, plus every move made before the current
+// frame began; sync_transforms() makes moves made since then visible at once. Casts and everything
+// else here are for the main thread only: Bullet is not thread-safe.
+
+#include "platform/core/world.h"
+#include "platform/physics/physics_types.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btGhostPairCallback;
+class btPersistentManifold;
+class btTransform;
+
+namespace ho {
+
+class Collider;
+class RigidBody;
+
+class PhysicsWorld : public Subsystem {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    static PhysicsWorld& of(World& world) { return world.service<PhysicsWorld>(); }
+
+    vec3 gravity() const { return gravity_; }
+    void set_gravity(const vec3& gravity);
+
+    // ---- casts: closest hit, or every hit (one per collider) nearest first ----
+    std::optional<RaycastHit> raycast(const vec3& origin, const vec3& direction, float max_distance = infinite_distance,
+                                      LayerMask layer_mask = default_raycast_layers,
+                                      QueryTriggers triggers = QueryTriggers::collide);
+    std::vector<RaycastHit> raycast_all(const vec3& origin, const vec3& direction, float max_distance = infinite_distance,
+                                        LayerMask layer_mask = default_raycast_layers,
+                                        QueryTriggers triggers = QueryTriggers::collide);
+    // A sphere of `radius` swept from `origin`. Colliders the sphere already overlaps at its start are
+    // not reported.
+    std::optional<RaycastHit> spherecast(const vec3& origin, float radius, const vec3& direction,
+                                         float max_distance = infinite_distance,
+                                         LayerMask layer_mask = default_raycast_layers,
+                                         QueryTriggers triggers = QueryTriggers::collide);
+    std::vector<RaycastHit> spherecast_all(const vec3& origin, float radius, const vec3& direction,
+                                           float max_distance = infinite_distance,
+                                           LayerMask layer_mask = default_raycast_layers,
+                                           QueryTriggers triggers = QueryTriggers::collide);
+
+    // Brings newly enabled colliders and transforms moved by code into the world now.
+    void sync_transforms();
+
+    // Colliders in the world now (after bringing in the newly enabled ones).
+    std::size_t collider_count();
+    // For tools and measurements; do not add or remove objects behind the layer's back.
+    btDiscreteDynamicsWorld& bullet_world() { return *dynamics_; }
+
+    // Subsystem
+    void begin_frame() override;
+    void physics_step(float step) override;
+
+private:
+    friend class Collider;
+    friend class RigidBody;
+
+    enum class TriggerKind { enter, stay, exit };
+    struct Overlap {
+        Collider* first;  // always a trigger volume
+        Collider* second;
+        bool operator==(const Overlap&) const = default;
+    };
+    struct TriggerEvent {
+        TriggerKind kind;
+        Ref<Collider> first;
+        Ref<Collider> second;
+    };
+
+    // registration, called by the components
+    void add(Collider& collider);
+    void remove(Collider& collider);
+    void rebuild(Collider& collider);
+    void add(RigidBody& body);
+    void remove(RigidBody& body);
+    void rebuild(RigidBody& body);
+
+    void flush();
+    void build(Collider& collider);
+    void unbuild(Collider& collider);
+    void make_pending(Collider& collider);
+    void build(RigidBody& body);
+    void unbuild(RigidBody& body);
+    void rebuild_compound(RigidBody& body);
+    static btTransform child_pose(const Collider& collider, const RigidBody& body);
+    void place(Collider& collider);
+    void wake_bodies_around(const btCollisionObject& object);
+    void place_in_body(Collider& collider);
+    RigidBody* nearest_body(const Object& object) const;
+    int group_of(const Collider& collider) const;
+
+    void write_back();
+    void find_overlaps();
+    void collect_overlaps(Collider& trigger, btCollisionObject& other, btPersistentManifold& manifold);
+    void end_overlaps(Collider& collider);
+    void dispatch(std::vector<TriggerEvent>& events);
+    void deliver(TriggerKind kind, Collider& self, Collider& other);
+    bool admits_hits(float& max_distance, const vec3& origin, float radius) const;
+
+    World& world_;
+    vec3 gravity_{0.0f, -9.81f, 0.0f};
+    std::unique_ptr<btCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    // Outlives the broadphase, whose pair cache calls it.
+    std::unique_ptr<btGhostPairCallback> ghost_pairs_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+
+    std::vector<Collider*> colliders_;  // enabled, built or not
+    std::vector<Transform*> collider_transforms_;  // the same order
+    std::vector<RigidBody*> bodies_;
+    std::vector<Collider*> triggers_;   // built trigger volumes
+    std::vector<Collider*> pending_colliders_;
+    std::vector<RigidBody*> pending_bodies_;
+
+    std::vector<Overlap> overlaps_;  // sorted; as of the last step
+    std::vector<Overlap> found_;
+    std::vector<TriggerEvent> queued_exits_;
+    std::vector<TriggerEvent> events_;
+    std::vector<Collider*> changed_colliders_;
+    std::vector<RigidBody*> changed_bodies_;
+};
+
+}  // namespace ho

@@ -1,0 +1,95 @@
+#include "platform/render/renderer.h"
+
+#include "platform/core/log.h"
+#include "platform/render/offscreen_target.h"
+#include "platform/render/window.h"
+
+namespace ho {
+
+Renderer::~Renderer() { detach(); }
+
+void Renderer::detach() {
+    if (!window_) return;
+    window_->make_current();
+    frame_.reset();
+    window_->remove_close_listener(close_listener_);
+    window_ = nullptr;
+}
+
+bool Renderer::attach(Window* window) {
+    if (window == window_) return window_ == nullptr || frame_ != nullptr;
+    detach();
+    if (!window) return true;
+    window->make_current();
+    std::string error;
+    frame_ = FrameRenderer::create(window->profile(), &error);
+    if (!frame_) {
+        log_error("the renderer cannot draw: {}", error);
+        return false;
+    }
+    window_ = window;
+    // A window closed before the renderer goes takes the renderer's GL objects with it, in time.
+    close_listener_ = window->add_close_listener([this] {
+        frame_.reset();
+        window_ = nullptr;
+    });
+    return true;
+}
+
+bool Renderer::draw_frame() {
+    if (!window_ || !frame_) return false;
+    window_->make_current();
+    int width = 0, height = 0;
+    window_->drawable_size(&width, &height);
+    if (width <= 0 || height <= 0) return false;
+    frame_->render(world_, RenderTarget{0, width, height});
+    return true;
+}
+
+void Renderer::draw() {
+    if (!window_ || !frame_) return;
+    if (paused_ || window_->minimized() || !draw_frame()) {
+        window_->wait_frame();
+        return;
+    }
+    if (pending_screenshot_) {
+        std::string path = std::move(*pending_screenshot_);
+        pending_screenshot_.reset();
+        int width = 0, height = 0;
+        window_->drawable_size(&width, &height);
+        std::string error;
+        if (!write_png(read_framebuffer(0, width, height), path, &error)) log_error("screenshot not written: {}", error);
+    }
+    window_->present();
+}
+
+bool Renderer::capture(const std::string& png_path) {
+    if (!draw_frame()) {
+        log_error("screenshot '{}' not taken: no window to draw in", png_path);
+        return false;
+    }
+    int width = 0, height = 0;
+    window_->drawable_size(&width, &height);
+    std::string error;
+    if (!write_png(read_framebuffer(0, width, height), png_path, &error)) {
+        log_error("screenshot not written: {}", error);
+        return false;
+    }
+    return true;
+}
+
+void Renderer::before_quit() {
+    // Asked for but never drawn (the game quit first): the last state is the picture.
+    if (pending_screenshot_ && window_) {
+        std::string path = std::move(*pending_screenshot_);
+        pending_screenshot_.reset();
+        capture(path);
+    }
+}
+
+const FrameStats& Renderer::stats() const {
+    static const FrameStats none;
+    return frame_ ? frame_->stats() : none;
+}
+
+}  // namespace ho

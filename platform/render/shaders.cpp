@@ -1,0 +1,241 @@
+#include "platform/render/shaders.h"
+
+#include <vector>
+
+namespace ho::shaders {
+
+const char* const lit_vertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_view_projection;
+uniform mat4 u_light_view_projection;
+uniform float u_normal_offset;
+uniform vec2 u_texture_scale;
+
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+out vec3 v_shadow;
+
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    vec3 normal = normalize(u_normal_matrix * a_normal);
+    v_world = world.xyz;
+    v_normal = normal;
+    v_color = a_color;
+    v_uv = a_uv * u_texture_scale;
+    // Looking the shadow up a little off the surface keeps faces from shadowing themselves.
+    vec4 light = u_light_view_projection * vec4(world.xyz + normal * u_normal_offset, 1.0);
+    v_shadow = light.xyz * 0.5 + 0.5;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* const lit_fragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+in vec3 v_shadow;
+
+uniform vec4 u_color;
+uniform float u_vertex_colors;
+uniform sampler2D u_texture;
+uniform float u_textured;
+
+uniform vec3 u_sun_direction;  // toward the sun
+uniform vec3 u_sun_color;      // colour times intensity
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+
+uniform sampler2DShadow u_shadow_map;
+uniform float u_shadow_strength;  // 0: this mesh takes no shadow
+uniform float u_shadow_texel;
+
+uniform vec3 u_camera_position;
+uniform int u_fog_mode;  // 0 none, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 u_fog;      // density, start, end
+uniform vec3 u_fog_color;
+
+out vec4 o_color;
+
+float sunlight_reaching() {
+    if (u_shadow_strength <= 0.0) return 1.0;
+    if (any(lessThan(v_shadow, vec3(0.0))) || any(greaterThan(v_shadow, vec3(1.0)))) return 1.0;
+    // Filtered taps on a 3 × 3 grid: soft edges without the shadow map's stair steps.
+    float t = u_shadow_texel * 1.25;
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(u_shadow_map, vec3(v_shadow.xy + vec2(float(x), float(y)) * t, v_shadow.z));
+    return mix(1.0, lit / 9.0, u_shadow_strength);
+}
+
+float fog_visibility(float distance) {
+    if (u_fog_mode == 1) return clamp((u_fog.z - distance) / max(u_fog.z - u_fog.y, 1e-5), 0.0, 1.0);
+    if (u_fog_mode == 2) return exp(-u_fog.x * distance);
+    if (u_fog_mode == 3) {
+        float d = u_fog.x * distance;
+        return exp(-d * d);
+    }
+    return 1.0;
+}
+
+void main() {
+    vec4 albedo = u_color * mix(vec4(1.0), v_color, u_vertex_colors);
+    if (u_textured > 0.5) albedo *= texture(u_texture, v_uv);
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    float facing = dot(n, u_sun_direction);
+    // A little wrap so faces turned just past the sun fade instead of snapping to ambient.
+    float diffuse = clamp((facing + 0.1) / 1.1, 0.0, 1.0);
+    vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+    vec3 lit = albedo.rgb * (ambient + u_sun_color * (diffuse * sunlight_reaching()));
+    // Past a knee, a soft shoulder instead of a hard clip: sunlit faces keep their colour and
+    // still differ from each other, while shade keeps its contrast.
+    const float knee = 0.7;
+    vec3 over = max(lit - knee, 0.0);
+    lit = min(lit, knee) + (1.0 - knee) * (vec3(1.0) - exp(-over / (1.0 - knee)));
+    float visibility = fog_visibility(distance(v_world, u_camera_position));
+    o_color = vec4(mix(u_fog_color, lit, visibility), 1.0);
+}
+)";
+
+const char* const depth_vertex = R"(
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_light_view_projection;
+void main() {
+    gl_Position = u_light_view_projection * (u_model * vec4(a_position, 1.0));
+}
+)";
+
+const char* const depth_fragment = R"(
+void main() {
+}
+)";
+
+const char* const sky_vertex = R"(
+out vec2 v_ndc;
+void main() {
+    // One triangle covering the screen, on the far plane.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const sky_fragment = R"(
+in vec2 v_ndc;
+uniform mat4 u_inverse_view_projection;
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+uniform vec3 u_sun_direction;
+uniform vec3 u_sun_color;
+uniform float u_sun_visible;
+uniform float u_sun_cosine;  // of the disc's angular radius
+uniform float u_fog_on;
+uniform vec3 u_fog_color;
+out vec4 o_color;
+
+void main() {
+    vec4 near_point = u_inverse_view_projection * vec4(v_ndc, -1.0, 1.0);
+    vec4 far_point = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(far_point.xyz / far_point.w - near_point.xyz / near_point.w);
+    float up = dir.y;
+    float rise = 1.0 - clamp(up, 0.0, 1.0);
+    vec3 sky = mix(u_horizon, u_zenith, 1.0 - rise * rise * rise * rise);
+    if (up < 0.0) sky = mix(u_horizon, u_horizon * 0.82, clamp(-up * 4.0, 0.0, 1.0));
+    float toward_sun = max(dot(dir, u_sun_direction), 0.0);
+    vec3 glow = u_sun_color * (pow(toward_sun, 12.0) * 0.18 + pow(toward_sun, 300.0) * 0.35);
+    sky += glow * u_sun_visible;
+    float disc = smoothstep(u_sun_cosine - 0.0006, u_sun_cosine + 0.0002, toward_sun);
+    sky = mix(sky, vec3(1.0, 0.97, 0.88), disc * u_sun_visible);
+    // Where fog is on, the horizon fades into it, so far ground meets the sky without a seam.
+    sky = mix(sky, u_fog_color, u_fog_on * exp(-max(up, 0.0) * 9.0));
+    o_color = vec4(sky, 1.0);
+}
+)";
+
+const char* const ui_vertex = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_projection;
+out vec4 v_color;
+void main() {
+    v_color = a_color;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char* const ui_fragment = R"(
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+    o_color = v_color;
+}
+)";
+
+std::string with_version(std::string_view body, GlProfile profile) {
+    std::string out = profile == GlProfile::es
+                          ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
+                          : "#version 330 core\n";
+    out += body;
+    return out;
+}
+
+namespace {
+
+GLuint compile(GLenum stage, const char* body, GlProfile profile, std::string* error) {
+    std::string source = with_version(body, profile);
+    const char* text = source.c_str();
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    if (error) *error = std::string(stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
+    glDeleteShader(shader);
+    return 0;
+}
+
+}  // namespace
+
+GLuint build_program(const char* vertex_body, const char* fragment_body, GlProfile profile, std::string* error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex_body, profile, error);
+    if (!vs) return 0;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_body, profile, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE) return program;
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
+    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    if (error) *error = std::string("linking: ") + log.data();
+    glDeleteProgram(program);
+    return 0;
+}
+
+}  // namespace ho::shaders

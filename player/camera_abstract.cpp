@@ -1,0 +1,289 @@
+#include "player/camera_abstract.h"
+
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+namespace {
+
+constexpr const char* who = "SmoothCamera";
+
+ho::vec3 unit_or_zero(const ho::vec3& v) {
+    float length = glm::length(v);
+    return length < 0.00001f ? ho::vec3(0.0f) : v / length;
+}
+
+float signed_angle_or_zero(const ho::vec3& a, const ho::vec3& b, const ho::vec3& axis) {
+    if (glm::length(a) * glm::length(b) < 1e-15f) return 0.0f;
+    float angle = ho::angle_between(a, b);
+    return glm::dot(glm::cross(a, b), axis) >= 0.0f ? angle : -angle;
+}
+
+float wrap_orbit_angle(float angle) {
+    angle = std::fmod(angle, 360.0f);
+    if (angle == -180.0f) angle = 180.0f;
+    if (angle > 180.0f) angle -= 360.0f;
+    if (angle < -180.0f) angle += 360.0f;
+    return angle;
+}
+
+// Spherical interpolation of two points seen from the origin of their frame.
+ho::vec3 slerp_point(const ho::vec3& a, const ho::vec3& b, float t) {
+    t = ho::clamp01(t);
+    float la = glm::length(a), lb = glm::length(b);
+    if (la < 1e-6f || lb < 1e-6f) return a + (b - a) * t;
+    ho::quat turn = ho::slerp_clamped(ho::quat_identity(), ho::from_to_rotation(a, b), t);
+    return (turn * (a / la)) * (la + (lb - la) * t);
+}
+
+// Critically damped follow, as a spring with no overshoot.
+ho::vec3 smooth_damp(const ho::vec3& current, const ho::vec3& target, ho::vec3& velocity, float smooth_time, float dt) {
+    smooth_time = std::max(0.0001f, smooth_time);
+    float omega = 2.0f / smooth_time;
+    float x = omega * dt;
+    float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    ho::vec3 change = current - target;
+    ho::vec3 temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * e;
+    ho::vec3 result = target + (change + temp) * e;
+    // Never overshoot the target.
+    if (glm::dot(target - current, result - target) > 0.0f) {
+        result = target;
+        velocity = (result - target) / std::max(dt, 1e-6f);
+    }
+    return result;
+}
+
+}  // namespace
+
+// A copy makes its own target when it wakes; it does not share the original's.
+CameraAbstract::CameraAbstract(const CameraAbstract& other) : wiring::SmoothCamera(other) {
+    showDebug = other.showDebug;
+    observedObject = other.observedObject;
+    translationSpeed = other.translationSpeed;
+    rotationSpeed = other.rotationSpeed;
+    XSensitivity = other.XSensitivity;
+    YSensitivity = other.YSensitivity;
+    positionInterpolationType = other.positionInterpolationType;
+    camUpperAngleMargin = other.camUpperAngleMargin;
+    camLowerAngleMargin = other.camLowerAngleMargin;
+    enableClipZoom = other.enableClipZoom;
+    clipZoomLayer = other.clipZoomLayer;
+    clipZoomPaddingFactor = other.clipZoomPaddingFactor;
+    clipZoomMinDistanceFactor = other.clipZoomMinDistanceFactor;
+    enableObstructionHiding = other.enableObstructionHiding;
+    obstructionHidingLayer = other.obstructionHidingLayer;
+    rayRadiusObstructionHiding = other.rayRadiusObstructionHiding;
+}
+
+bool CameraAbstract::create_target() {
+    cam.reset(get_component<ho::Camera>());
+    ho::Object* observed = require_ref(observedObject, who, "observedObject");
+    if (!observed) return false;
+
+    ho::Object* target = world().create_object(object().name() + " Target");
+    target->transform().set_position(transform().position());
+    target->transform().set_rotation(transform().rotation());
+    camTarget.reset(target);
+
+    const ho::vec3 observed_position = observed->transform().position();
+    maxCameraDistance = glm::length(transform().position() - observed_position);
+    clipZoomRayPlayerToCam = RayCast(observed_position, target->transform().position(), observed, nullptr);
+    hideRayCamToPlayer = SphereCast(transform().position(), observed_position,
+                                    rayRadiusObstructionHiding * transform().lossy_scale().y * 0.01f, &object(),
+                                    observed);
+
+    object().set_parent(nullptr, true);
+    if (camUpperAngleMargin >= camLowerAngleMargin) {
+        ho::log_error("Upper Angle has to be smaller than Lower Angle");
+        camUpperAngleMargin = 45.0f;
+        camLowerAngleMargin = 90.0f;
+    }
+    return true;
+}
+
+void CameraAbstract::awake() { create_target(); }
+
+void CameraAbstract::frame_step() {
+    const auto& input = world().service<ho::Input>();
+    RotateCameraHorizontal(input.axis("Mouse X") * XSensitivity, false);
+    RotateCameraVertical(-input.axis("Mouse Y") * YSensitivity, false);
+    ho::Camera* camera = cam.get();
+    if (!camera || !camera->enabled()) return;
+    if (enableClipZoom) clip_zoom();
+    if (enableObstructionHiding) hide_obstructions();
+}
+
+void CameraAbstract::update() { frame_step(); }
+
+void CameraAbstract::rotate_about_observed(float angle, const ho::vec3& axis, bool onlyTarget) {
+    ho::Object* observed = observedObject.get();
+    ho::Object* target = camTarget.get();
+    if (!observed || !target) return;
+    const ho::vec3 pivot = observed->transform().position();
+    const ho::quat turn = ho::angle_axis(angle, axis);
+    auto orbit = [&](ho::Transform& t) {
+        t.set_position(pivot + turn * (t.position() - pivot));
+        t.set_rotation(turn * t.rotation());
+    };
+    orbit(target->transform());
+    if (!onlyTarget) orbit(transform());
+}
+
+void CameraAbstract::RotateCameraHorizontal(float angle, bool onlyTarget) {
+    rotate_about_observed(angle, getHorizontalRotationAxis(), onlyTarget);
+}
+
+void CameraAbstract::RotateCameraVertical(float angle, bool onlyTarget) {
+    ho::Object* observed = observedObject.get();
+    ho::Object* target = camTarget.get();
+    if (!observed || !target) return;
+    angle = wrap_orbit_angle(angle);
+    const ho::vec3 offset = target->transform().position() - observed->transform().position();
+    const float e = signed_angle_or_zero(getHorizontalRotationAxis(), offset, target->transform().right());
+    if (e + angle > -camUpperAngleMargin) angle = -camUpperAngleMargin - e;
+    if (e + angle < -camLowerAngleMargin) angle = -camLowerAngleMargin - e;
+    rotate_about_observed(angle, getVerticalRotationAxis(), onlyTarget);
+}
+
+void CameraAbstract::clip_zoom() {
+    ho::Object* observed = observedObject.get();
+    ho::Object* target = camTarget.get();
+    if (!observed || !target) return;
+    clipZoomRayPlayerToCam.setEnd(target->transform().position());
+    clipZoomRayPlayerToCam.setDistance(maxCameraDistance);
+    const ho::vec3 d = unit_or_zero(clipZoomRayPlayerToCam.getDirection());
+    auto& physics = world().service<ho::PhysicsWorld>();
+    if (!clipZoomRayPlayerToCam.castRay(physics, hitInfo, static_cast<ho::LayerMask>(clipZoomLayer),
+                                        ho::QueryTriggers::ignore)) {
+        target->transform().set_position(clipZoomRayPlayerToCam.getEnd());
+        return;
+    }
+    const ho::vec3 observed_position = observed->transform().position();
+    ho::vec3 p = hitInfo.point - d * clipZoomPaddingFactor * maxCameraDistance;
+    const float min_distance = clipZoomMinDistanceFactor * maxCameraDistance;
+    if (ho::angle_between(d, p - observed_position) > 45.0f || glm::length(p - observed_position) < min_distance)
+        p = observed_position + d * min_distance;
+    // Straight to the gap in front of the obstacle: easing would show the wall for a moment.
+    transform().set_position(p);
+    target->transform().set_position(p);
+}
+
+void CameraAbstract::restore_obstructions() {
+    for (std::size_t i = 0; i < camObstructions.size() && i < camObstructionsCastingMode.size(); ++i) {
+        ho::Object* hidden = camObstructions[i].object;
+        if (!hidden) continue;
+        if (auto* renderer = hidden->get_component<ho::MeshRenderer>()) renderer->shadow_mode = camObstructionsCastingMode[i];
+    }
+}
+
+void CameraAbstract::hide_obstructions() {
+    restore_obstructions();
+    auto& physics = world().service<ho::PhysicsWorld>();
+    camObstructions = hideRayCamToPlayer.castRayAll(physics, static_cast<ho::LayerMask>(obstructionHidingLayer),
+                                                    ho::QueryTriggers::ignore);
+    camObstructionsCastingMode.assign(camObstructions.size(), ho::ShadowMode::on);
+    for (std::size_t i = 0; i < camObstructions.size(); ++i) {
+        ho::Object* blocking = camObstructions[i].object;
+        auto* renderer = blocking ? blocking->get_component<ho::MeshRenderer>() : nullptr;
+        if (!renderer) continue;
+        camObstructionsCastingMode[i] = renderer->shadow_mode;
+        renderer->shadow_mode = ho::ShadowMode::shadows_only;
+    }
+}
+
+void CameraAbstract::late_update() {
+    ho::Object* observed = observedObject.get();
+    ho::Object* target = camTarget.get();
+    if (!observed || !target) return;
+    const float dt = time().delta_time();
+    const ho::vec3 goal = target->transform().position();
+    ho::Transform& t = transform();
+    switch (positionInterpolationType) {
+        case PositionInterpolation::Slerp: {
+            const ho::Transform& frame = observed->transform();
+            ho::vec3 local = slerp_point(frame.inverse_transform_point(t.position()), frame.inverse_transform_point(goal),
+                                         dt * translationSpeed);
+            t.set_position(frame.transform_point(local));
+            break;
+        }
+        case PositionInterpolation::Lerp: t.set_position(ho::lerp_clamped(t.position(), goal, dt * translationSpeed)); break;
+        case PositionInterpolation::SmoothDamp:
+            t.set_position(smooth_damp(t.position(), goal, velocity, 1.0f / translationSpeed, dt));
+            break;
+    }
+    t.set_rotation(ho::slerp_clamped(t.rotation(), target->transform().rotation(), dt * rotationSpeed));
+}
+
+ho::vec3 CameraAbstract::getCamTargetPosition() const {
+    const ho::Object* target = camTarget.get();
+    return target ? target->transform().position() : ho::vec3(0.0f);
+}
+
+ho::quat CameraAbstract::getCamTargetRotation() const {
+    const ho::Object* target = camTarget.get();
+    return target ? target->transform().rotation() : ho::quat_identity();
+}
+
+void CameraAbstract::setTargetPosition(const ho::vec3& position) {
+    if (ho::Object* target = camTarget.get()) target->transform().set_position(position);
+}
+
+void CameraAbstract::setTargetRotation(const ho::quat& rotation) {
+    if (ho::Object* target = camTarget.get()) target->transform().set_rotation(rotation);
+}
+
+void SmoothCamera::awake() {
+    if (!create_target()) return;
+    ho::Object* observed = observedObject.get();
+    lastObservedObjectNormal = observed->transform().up();
+    camTarget->set_parent(observed, true);
+}
+
+void SmoothCamera::update() {
+    frame_step();
+    if (rollDamp == 0.0f) return;
+    ho::Object* observed = observedObject.get();
+    ho::Object* target = camTarget.get();
+    if (!observed || !target) return;
+    const ho::vec3 a = lastObservedObjectNormal;
+    const ho::vec3 b = observed->transform().up();
+    const float s = signed_angle_or_zero(a, b, target->transform().right());
+    RotateCameraVertical(-s * rollDamp, true);
+    lastObservedObjectNormal = b;
+}
+
+ho::vec3 SmoothCamera::getHorizontalRotationAxis() const {
+    const ho::Object* observed = observedObject.get();
+    return observed ? observed->transform().up() : ho::vec3_up;
+}
+
+ho::vec3 SmoothCamera::getVerticalRotationAxis() const {
+    const ho::Object* target = camTarget.get();
+    return target ? target->transform().right() : ho::vec3_right;
+}
+
+void register_smooth_camera(ho::Registry& registry) {
+    registry.add<SmoothCamera>("SmoothCamera")
+        .field("showDebug", &SmoothCamera::showDebug)
+        .field("observedObject", &SmoothCamera::observedObject)
+        .field("translationSpeed", &SmoothCamera::translationSpeed)
+        .field("rotationSpeed", &SmoothCamera::rotationSpeed)
+        .field("XSensitivity", &SmoothCamera::XSensitivity)
+        .field("YSensitivity", &SmoothCamera::YSensitivity)
+        .field("camUpperAngleMargin", &SmoothCamera::camUpperAngleMargin)
+        .field("camLowerAngleMargin", &SmoothCamera::camLowerAngleMargin)
+        .field("enableClipZoom", &SmoothCamera::enableClipZoom)
+        .field("clipZoomLayer", &SmoothCamera::clipZoomLayer)
+        .field("clipZoomPaddingFactor", &SmoothCamera::clipZoomPaddingFactor)
+        .field("clipZoomMinDistanceFactor", &SmoothCamera::clipZoomMinDistanceFactor)
+        .field("enableObstructionHiding", &SmoothCamera::enableObstructionHiding)
+        .field("obstructionHidingLayer", &SmoothCamera::obstructionHidingLayer)
+        .field("rayRadiusObstructionHiding", &SmoothCamera::rayRadiusObstructionHiding)
+        .field("rollDamp", &SmoothCamera::rollDamp);
+}
+
+}  // namespace game

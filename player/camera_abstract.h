@@ -1,0 +1,95 @@
+#pragma once
+// The follow camera. It never chases the squirrel directly: it steers an invisible target that rides
+// on the squirrel and eases the real camera toward it after all updates. The drag area orbits the
+// target; a ray from the squirrel pulls the target in front of scenery, and scenery between camera
+// and squirrel is drawn as shadows only.
+
+#include "platform/core/registry.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/render_components.h"
+#include "player/raycasting.h"
+#include "shell/wiring.h"
+
+#include <vector>
+
+namespace game {
+
+enum class PositionInterpolation { Slerp, Lerp, SmoothDamp };
+
+class CameraAbstract : public wiring::SmoothCamera {
+public:
+    CameraAbstract() = default;
+    CameraAbstract(const CameraAbstract& other);
+
+    bool showDebug = false;
+    ho::Ref<ho::Object> observedObject;
+    ho::Ref<ho::Object> camTarget;
+    ho::Ref<ho::Camera> cam;
+    float translationSpeed = 10.0f;
+    float rotationSpeed = 10.0f;
+    float XSensitivity = 1.0f;
+    float YSensitivity = 1.0f;
+    PositionInterpolation positionInterpolationType = PositionInterpolation::Lerp;
+    ho::vec3 velocity{0.0f};
+    float camUpperAngleMargin = 30.0f;
+    float camLowerAngleMargin = 60.0f;
+    bool enableClipZoom = true;
+    int clipZoomLayer = 1;
+    float clipZoomPaddingFactor = 0.05f;
+    float clipZoomMinDistanceFactor = 0.2f;
+    RayCast clipZoomRayPlayerToCam;
+    float maxCameraDistance = 0.0f;
+    ho::RaycastHit hitInfo;
+    bool enableObstructionHiding = true;
+    int obstructionHidingLayer = 1;
+    float rayRadiusObstructionHiding = 10.0f;
+    SphereCast hideRayCamToPlayer;
+    std::vector<ho::RaycastHit> camObstructions;
+    std::vector<ho::ShadowMode> camObstructionsCastingMode;
+
+    void awake() override;
+    void update() override;
+    void late_update() override;
+
+    ho::vec3 getCamTargetPosition() const override;
+    ho::quat getCamTargetRotation() const override;
+    void setTargetPosition(const ho::vec3& position) override;
+    void setTargetRotation(const ho::quat& rotation) override;
+    ho::Camera* getCamera() const { return cam.get(); }
+    ho::Object* getCameraTarget() const { return camTarget.get(); }
+    ho::Object* getObservedObject() const { return observedObject.get(); }
+
+    void RotateCameraHorizontal(float angle, bool onlyTarget);
+    void RotateCameraVertical(float angle, bool onlyTarget);
+
+    virtual ho::vec3 getHorizontalRotationAxis() const = 0;
+    virtual ho::vec3 getVerticalRotationAxis() const = 0;
+
+protected:
+    // The base steps; a variant's steps call these first.
+    bool create_target();
+    void frame_step();
+
+private:
+    void clip_zoom();
+    void hide_obstructions();
+    void restore_obstructions();
+    void rotate_about_observed(float angle, const ho::vec3& axis, bool onlyTarget);
+};
+
+class SmoothCamera : public ho::ComponentOf<SmoothCamera, CameraAbstract> {
+public:
+    // 0 switches the roll damping off.
+    float rollDamp = 0.0f;
+    ho::vec3 lastObservedObjectNormal{0.0f, 1.0f, 0.0f};
+
+    void awake() override;
+    void update() override;
+
+    ho::vec3 getHorizontalRotationAxis() const override;
+    ho::vec3 getVerticalRotationAxis() const override;
+};
+
+void register_smooth_camera(ho::Registry& registry);
+
+}  // namespace game

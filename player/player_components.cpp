@@ -1,0 +1,19 @@
+#include "player/player_components.h"
+
+#include "player/camera_abstract.h"
+#include "player/ik_chain.h"
+#include "player/player.h"
+#include "player/spider.h"
+#include "player/spider_controller.h"
+
+namespace game {
+
+void register_player_components(ho::Registry& registry) {
+    register_player(registry);
+    register_spider(registry);
+    register_spider_controller(registry);
+    register_ik_chain(registry);
+    register_smooth_camera(registry);
+}
+
+}  // namespace game

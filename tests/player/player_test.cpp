@@ -1,0 +1,231 @@
+#include "player_fixture.h"
+
+#include "platform/core/log.h"
+
+namespace {
+
+using test::PlayerLevel;
+
+TEST_F(PlayerLevel, ANewLevelStartsAtThirtyHealth) {
+    progress().set(game::keys::health, 75.0f);
+    wake();
+    EXPECT_FLOAT_EQ(progress().get(game::keys::health), 30.0f);
+    frames(1);
+    EXPECT_FLOAT_EQ(player->health, 30.0f);
+    EXPECT_FLOAT_EQ(health_bar->fill_amount(), 0.3f);
+}
+
+TEST_F(PlayerLevel, StoredHealthAboveFullReadsFullAndABiteCountsFromThere) {
+    wake();
+    frames(1);
+    progress().set(game::keys::health, 104.0f);
+    frames(1);
+    EXPECT_FLOAT_EQ(player->health, 100.0f);
+    EXPECT_FLOAT_EQ(health_bar->fill_amount(), 1.0f);
+    player->power(3.0f);
+    EXPECT_FLOAT_EQ(progress().get(game::keys::health), 97.0f);
+}
+
+TEST_F(PlayerLevel, WaterThresholds) {
+    struct Case {
+        float water;
+        bool hint;
+        bool dies;
+    };
+    const Case cases[] = {{0.249f, true, false}, {0.25f, false, false}, {0.05f, true, false}, {0.049f, true, true}};
+    wake();
+    frames(1);
+    for (const auto& c : cases) {
+        squirrel->set_active(true);
+        screen->panels.clear();
+        water_bar->set_fill_amount(c.water);
+        frames(1);
+        EXPECT_EQ(player->drink_txt->active_self(), c.hint) << c.water;
+        EXPECT_EQ(!squirrel->active_self(), c.dies) << c.water;
+        EXPECT_EQ(screen->panels == std::vector<int>{3}, c.dies) << c.water;
+    }
+}
+
+TEST_F(PlayerLevel, DrinkingIsPerFrame) {
+    for (double fps : {60.0, 30.0}) {
+        wake();
+        frames(1, fps);
+        water_bar->set_fill_amount(0.3f);
+        player->Drink_On();
+        EXPECT_FLOAT_EQ(progress().get(game::keys::watergain), 0.3f);
+        frames(static_cast<int>(fps), fps);
+        player->Drink_Off();
+        EXPECT_NEAR(water_bar->fill_amount(), 0.3f + 0.007f * static_cast<float>(fps), 1e-4f) << fps;
+        EXPECT_TRUE(anim->get_bool("down") == false);
+    }
+}
+
+TEST_F(PlayerLevel, BuyingANut) {
+    wake();
+    frames(1);
+    progress().set(game::keys::coins, 69);
+    player->Nut_increment();
+    EXPECT_EQ(progress().get(game::keys::coins), 69);
+    EXPECT_EQ(progress().get(game::keys::Nuts), 0);
+    EXPECT_TRUE(player->No_coins->active_self());
+    frames(121);
+    EXPECT_FALSE(player->No_coins->active_self());
+
+    progress().set(game::keys::coins, 70);
+    player->Nut_increment();
+    EXPECT_EQ(progress().get(game::keys::coins), 0);
+    EXPECT_EQ(progress().get(game::keys::Nuts), 1);
+}
+
+TEST_F(PlayerLevel, EatingANutNearlyFull) {
+    wake();
+    frames(1);
+    progress().set(game::keys::health, 95.0f);
+    progress().set(game::keys::Nuts, 1);
+    frames(1);
+    ASSERT_FLOAT_EQ(health_bar->fill_amount(), 0.95f);
+    player->health_increment();
+    EXPECT_FLOAT_EQ(progress().get(game::keys::health), 105.0f);
+    EXPECT_EQ(progress().get(game::keys::Nuts), 0);
+
+    frames(1);
+    player->health_increment();
+    EXPECT_TRUE(player->health_ful->active_self());
+    EXPECT_FLOAT_EQ(progress().get(game::keys::health), 105.0f);
+}
+
+TEST_F(PlayerLevel, ThreeRaysOnOneSnake) {
+    ho::Object* snake = box_ahead("Snake", "snake", 1.5f);
+    auto* enemy = snake->add_component<test::EnemyStandIn>();
+    ho::Object* prototype = world.active_scene()->create_template(world, "Bite");
+    prototype->add_component<ho::RigidBody>()->set_use_gravity(false);
+    player->rocketTemplate.prototype.reset(prototype);
+    ho::Object* muzzle = world.create_object("Attack Point", squirrel);
+    player->Attack_point.reset(muzzle);
+    wake();
+    frames(1);
+
+    ho::LogCapture log;
+    player->Attack();
+    EXPECT_FLOAT_EQ(enemy->damage_taken, 6.0f);
+    EXPECT_EQ(log.count("snake"), 3u);
+    EXPECT_TRUE(anim->get_bool("attack"));
+    auto bites = [&] {
+        int n = 0;
+        for (ho::Object* o : world.objects())
+            if (o->name() == "Bite") ++n;
+        return n;
+    };
+    frames(29);
+    EXPECT_EQ(bites(), 0);
+    frames(2);
+    EXPECT_EQ(bites(), 3);
+    frames(95);
+    EXPECT_EQ(bites(), 0) << "projectiles go 1.5 s after they are fired";
+}
+
+TEST_F(PlayerLevel, AUnitFoodIsEatenInAboutFourSeconds) {
+    ho::Object* food = box_ahead("Acorn", "pick", 1.0f);
+    food->add_component<ho::RigidBody>();
+    wake();
+    frames(1);
+    player->Pickup_btn();
+    frames(1);
+    ASSERT_EQ(player->object_picked.get(), food);
+    EXPECT_EQ(food->parent(), mouth);
+    EXPECT_FALSE(food->get_component<ho::BoxCollider>()->enabled());
+
+    const float before = progress().get(game::keys::health);
+    player->Eat_On();
+    int frames_eaten = 0;
+    while (player->object_picked && frames_eaten < 600) {
+        frames(1);
+        ++frames_eaten;
+    }
+    EXPECT_NEAR(frames_eaten / 60.0f, 4.0f, 0.25f);
+    EXPECT_NEAR(progress().get(game::keys::health) - before, 40.0f, 2.5f);
+    EXPECT_FALSE(player->Pickup);
+    EXPECT_FALSE(player->eat);
+    frames(1);
+    for (ho::Object* o : world.objects()) EXPECT_NE(o->name(), "Acorn");
+}
+
+TEST_F(PlayerLevel, FacingAWallKeepsTheFoodInTheMouth) {
+    ho::Object* food = box_ahead("Acorn", "pick", 1.0f);
+    food->add_component<ho::RigidBody>();
+    wake();
+    frames(1);
+    player->Pickup_btn();
+    frames(1);
+    ASSERT_EQ(player->object_picked.get(), food);
+
+    box_ahead("Wall", "Untagged", 2.0f);
+    player->Pickup_btn();
+    frames(3);
+    EXPECT_EQ(player->object_picked.get(), food) << "every probe still hits the wall";
+
+    squirrel->transform().set_rotation(ho::euler(-60.0f, 0.0f, 0.0f));
+    frames(2);
+    EXPECT_FALSE(player->object_picked);
+    EXPECT_EQ(food->parent(), nullptr);
+    EXPECT_TRUE(food->get_component<ho::BoxCollider>()->enabled());
+}
+
+TEST_F(PlayerLevel, DeathByInjuryAsksForTheFailedPanelAfterTwoSeconds) {
+    wake();
+    frames(1);
+    progress().set(game::keys::health, 0.0f);
+    frames(1);
+    EXPECT_FALSE(squirrel->active_self());
+    EXPECT_TRUE(anim->get_bool("die"));
+    EXPECT_TRUE(screen->panels.empty());
+    frames(120);
+    EXPECT_EQ(screen->panels, std::vector<int>{3});
+}
+
+TEST_F(PlayerLevel, APassageSwapsSidesAndTakesTheCameraToTheEntry) {
+    ho::Object* entry = world.create_object("Inside");
+    entry->transform().set_position({5.0f, 0.3f, 5.0f});
+    ho::Object* exit = world.create_object("Outside");
+    exit->transform().set_position({-5.0f, 0.3f, -5.0f});
+    player->Point_Entr.reset(entry);
+    player->Point_Exit.reset(exit);
+    ho::Object* door = world.create_object("Door");
+    door->set_tag("enter");
+    auto* volume = door->add_component<ho::BoxCollider>();
+    wake();
+    frames(1);
+
+    ho::LogCapture log;
+    player->on_trigger_enter(*volume);
+    EXPECT_EQ(squirrel->transform().position(), entry->transform().position());
+    EXPECT_EQ(player->camera->transform().position(), entry->transform().position());
+    player->on_trigger_enter(*volume);
+    EXPECT_EQ(squirrel->transform().position(), exit->transform().position());
+    EXPECT_EQ(player->camera->transform().position(), entry->transform().position());
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"on enter", "on exit"}));
+}
+
+TEST_F(PlayerLevel, NoPartnerButtonBeforeLevelFive) {
+    progress().set(game::keys::levelload, 3);
+    wake();
+    frames(1);
+    EXPECT_FALSE(player->Partner_btn->active_self());
+    player->Is_with_player();  // no partner in this level: nothing happens
+    EXPECT_FALSE(player->Partner);
+}
+
+TEST_F(PlayerLevel, PartnerButtonShowsFromLevelFiveAndGoesAfterOnePress) {
+    progress().set(game::keys::levelload, 4);
+    ho::Object* partner = world.create_object("Partner");
+    partner->set_tag("partner");
+    auto* her = partner->add_component<test::PartnerStandIn>();
+    wake();
+    frames(1);
+    EXPECT_TRUE(player->Partner_btn->active_self());
+    player->Is_with_player();
+    EXPECT_TRUE(her->IsWith_Player);
+    EXPECT_FALSE(player->Partner_btn->active_self());
+}
+
+}  // namespace
