@@ -199,9 +199,8 @@ bool overlap_less(const Collider* a1, const Collider* a2, const Collider* b1, co
 // ---------------------------------------------------------------------------------------------
 // The world
 
-PhysicsWorld::PhysicsWorld(World& world)
-    : world_(world),
-      configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+PhysicsWorld::PhysicsWorld(World&)
+    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
       ghost_pairs_(std::make_unique<btGhostPairCallback>()),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
@@ -682,13 +681,13 @@ void PhysicsWorld::find_overlaps() {
     std::size_t i = 0, j = 0;
     while (i < overlaps_.size() || j < found_.size()) {
         if (j == found_.size() || (i < overlaps_.size() && less(overlaps_[i], found_[j]))) {
-            events_.push_back({TriggerKind::exit, overlaps_[i].first, overlaps_[i].second});
+            events_.push_back(event(TriggerKind::exit, *overlaps_[i].first, *overlaps_[i].second));
             ++i;
         } else if (i == overlaps_.size() || less(found_[j], overlaps_[i])) {
-            events_.push_back({TriggerKind::enter, found_[j].first, found_[j].second});
+            events_.push_back(event(TriggerKind::enter, *found_[j].first, *found_[j].second));
             ++j;
         } else {
-            events_.push_back({TriggerKind::stay, found_[j].first, found_[j].second});
+            events_.push_back(event(TriggerKind::stay, *found_[j].first, *found_[j].second));
             ++i;
             ++j;
         }
@@ -705,12 +704,19 @@ void PhysicsWorld::end_overlaps(Collider& c) {
     if (c.overlap_count_ == 0) return;
     std::erase_if(overlaps_, [&](const Overlap& o) {
         if (o.first != &c && o.second != &c) return false;
-        queued_exits_.push_back({TriggerKind::exit, o.first, o.second});
+        queued_exits_.push_back(event(TriggerKind::exit, *o.first, *o.second));
         Collider* other = o.first == &c ? o.second : o.first;
         --other->overlap_count_;
         return true;
     });
     c.overlap_count_ = 0;
+}
+
+PhysicsWorld::TriggerEvent PhysicsWorld::event(TriggerKind kind, Collider& first, Collider& second) {
+    auto body_object = [](Collider& c) -> Object* {
+        return c.body_ && &c.body_->object() != &c.object() ? &c.body_->object() : nullptr;
+    };
+    return {kind, &first, &second, body_object(first), body_object(second)};
 }
 
 void PhysicsWorld::dispatch(std::vector<TriggerEvent>& events) {
@@ -722,15 +728,14 @@ void PhysicsWorld::dispatch(std::vector<TriggerEvent>& events) {
         if (!first || !second) continue;
         // One that left during an earlier callback has its exit on the way instead.
         if (e.kind != TriggerKind::exit && (first->physics_ != this || second->physics_ != this)) continue;
-        deliver(e.kind, *first, *second);
-        deliver(e.kind, *second, *first);
+        deliver(e.kind, *first, e.first_body.get(), *second);
+        deliver(e.kind, *second, e.second_body.get(), *first);
     }
     events.clear();
 }
 
-void PhysicsWorld::deliver(TriggerKind kind, Collider& self, Collider& other) {
-    Object* receivers[2] = {&self.object(), nullptr};
-    if (self.body_ && &self.body_->object() != &self.object()) receivers[1] = &self.body_->object();
+void PhysicsWorld::deliver(TriggerKind kind, Collider& self, Object* body_object, Collider& other) {
+    Object* receivers[2] = {&self.object(), body_object};
     for (Object* receiver : receivers) {
         if (!receiver) continue;
         // By index, re-reading the count: a callback may add components.

@@ -20,9 +20,16 @@
 //   destroyed collider leaves without an exit to anyone, as there is nothing left to name; keep a
 //   Ref<Collider> if you must notice.
 //
+// Static geometry that code moves, or that leaves the world, wakes the sleeping bodies around it, so
+// nothing is left resting on a branch that is gone.
+//
 // Casts see the world as the last physics step left it, plus every move made before the current
-// frame began; sync_transforms() makes moves made since then visible at once. Casts and everything
-// else here are for the main thread only: Bullet is not thread-safe.
+// frame began, plus every collider enabled until now; sync_transforms() makes moves made since the
+// frame began visible at once (checking every transform before every cast would cost more than the
+// cast). A destroyed object's colliders are hit until the end of the frame, when it goes. Rays meet
+// flat faces exactly and round shapes to within a few millimetres; box edges are rounded by Bullet's
+// 4 cm collision margin. Casts and everything else here are for the main thread only: Bullet is not
+// thread-safe.
 
 #include "platform/core/world.h"
 #include "platform/physics/physics_types.h"
@@ -102,6 +109,10 @@ private:
         TriggerKind kind;
         Ref<Collider> first;
         Ref<Collider> second;
+        // The objects of the bodies they rode on when the event arose, if not their own: a collider
+        // that left its body has no body any more, yet that body's object heard it enter.
+        Ref<Object> first_body;
+        Ref<Object> second_body;
     };
 
     // registration, called by the components
@@ -130,11 +141,11 @@ private:
     void find_overlaps();
     void collect_overlaps(Collider& trigger, btCollisionObject& other, btPersistentManifold& manifold);
     void end_overlaps(Collider& collider);
+    static TriggerEvent event(TriggerKind kind, Collider& first, Collider& second);
     void dispatch(std::vector<TriggerEvent>& events);
-    void deliver(TriggerKind kind, Collider& self, Collider& other);
+    void deliver(TriggerKind kind, Collider& self, Object* body_object, Collider& other);
     bool admits_hits(float& max_distance, const vec3& origin, float radius) const;
 
-    World& world_;
     vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::unique_ptr<btCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;

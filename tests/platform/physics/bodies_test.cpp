@@ -66,9 +66,22 @@ class FrozenAxis : public BodyTest, public ::testing::WithParamInterface<FreezeC
 TEST_P(FrozenAxis, StaysStillWhateverPushesIt) {
     const FreezeCase& c = GetParam();
     RigidBody* body = ball("Squirrel", vec3(1, 5, -2));
+    const vec3 start(1, 5, -2);
+    // Where the frozen axes must stay: the start, or where the body was when they froze.
+    vec3 held = start;
     if (c.push != Push::frozen_after_moving) body->set_freeze_position(c.frozen);
     const vec3 push(3, 4, -5);
     for (int i = 0; i < 20; ++i) {
+        if (c.push == Push::frozen_after_moving && i == 10) {
+            body->set_freeze_position(c.frozen);
+            held = body->object().transform().position();
+            // The velocity it had along the frozen axes is gone.
+            for (int axis = 0; axis < 3; ++axis) {
+                if (c.frozen[axis]) {
+                    EXPECT_EQ(body->velocity()[axis], 0.0f) << "axis " << axis;
+                }
+            }
+        }
         switch (c.push) {
             case Push::set_velocity:
             case Push::frozen_after_moving: body->set_velocity(push); break;
@@ -78,35 +91,14 @@ TEST_P(FrozenAxis, StaysStillWhateverPushesIt) {
             case Push::velocity_change: body->add_force(push * 0.1f, ForceMode::velocity_change); break;
         }
         step_once();
-        if (c.push == Push::frozen_after_moving && i == 9) {
-            body->set_freeze_position(c.frozen);
-            // The velocity it had along the frozen axes is gone.
-            for (int axis = 0; axis < 3; ++axis) {
-                if (c.frozen[axis]) {
-                    EXPECT_EQ(body->velocity()[axis], 0.0f);
-                }
-            }
-        }
     }
-    vec3 start(1, 5, -2);
     vec3 now = body->object().transform().position();
-    vec3 mid_flight = now;  // for the frozen-after case, the frozen axis stopped where it was
     for (int axis = 0; axis < 3; ++axis) {
         if (c.frozen[axis]) {
-            if (c.push != Push::frozen_after_moving) {
-                EXPECT_EQ(now[axis], start[axis]) << "axis " << axis;
-            }
+            EXPECT_EQ(now[axis], held[axis]) << "axis " << axis;
             EXPECT_EQ(body->velocity()[axis], 0.0f) << "axis " << axis;
         } else {
             EXPECT_GT(std::fabs(now[axis] - start[axis]), 0.1f) << "axis " << axis << " should move";
-        }
-    }
-    if (c.push == Push::frozen_after_moving) {
-        steps(5);
-        for (int axis = 0; axis < 3; ++axis) {
-            if (c.frozen[axis]) {
-                EXPECT_EQ(body->object().transform().position()[axis], mid_flight[axis]);
-            }
         }
     }
 }
@@ -202,8 +194,8 @@ TEST_F(BodyTest, SleepingBodiesWakeWhenTheStaticGroundUnderThemMovesOrGoes) {
     EXPECT_NEAR(nut->object().transform().position().y, 0.5f, 0.02f);
     shelf->transform().set_position(vec3(10, -0.5f, 0));
     steps(10);
-    EXPECT_LT(nut->object().transform().position().y, 0.0f);
-    steps(150);
+    EXPECT_NEAR(nut->object().transform().position().y, 0.5f - 9.81f * 0.02f * 0.02f * 10 * 11 / 2, 1e-3f);
+    steps(250);
     EXPECT_NEAR(nut->object().transform().position().y, -9.5f, 0.02f);
     ASSERT_TRUE(nut->is_sleeping());
 

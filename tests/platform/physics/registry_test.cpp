@@ -3,6 +3,7 @@
 
 #include "physics_test_support.h"
 
+#include "platform/content/scene_loader.h"
 #include "platform/core/registry.h"
 #include "platform/physics/physics_components.h"
 
@@ -134,6 +135,47 @@ TEST_F(PhysicsRegistryTest, MeshAndHeightfieldFromFieldsAreBuiltWhenTheyEnterThe
     std::optional<ho::RaycastHit> top = physics().raycast(vec3(10, 10, 0), vec3(0, -1, 0));
     ASSERT_TRUE(top);
     EXPECT_NEAR(top->point.y, 1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsRegistryTest, SceneFileBuildsAWorkingScene) {
+    ho::register_physics_components(ho::Registry::global());
+    constexpr std::string_view text = R"({
+      "templates": [
+        {"name": "Acorn", "scale": [0.5, 0.5, 0.5], "components": [
+          {"class": "SphereCollider", "fields": {"radius": 0.5}},
+          {"class": "RigidBody", "fields": {"mass": 0.1, "freeze_rotation": [true, true, true]}}]}
+      ],
+      "objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [
+          {"class": "BoxCollider", "fields": {"size": [20, 1, 20]}}]},
+        {"name": "Nest", "position": [5, 1, 0], "components": [
+          {"class": "BoxCollider", "fields": {"is_trigger": true, "size": [2, 2, 2]}}]},
+        {"name": "Acorn 1", "template": "Acorn", "position": [0, 3, 0]},
+        {"name": "Acorn 2", "template": "Acorn", "position": [5, 3, 0]}
+      ]
+    })";
+    world.set_scene_builder([&](ho::World& w, ho::Scene& scene, const ho::SceneRequest&) {
+        return ho::load_scene_text(w, scene, text, "woods.json");
+    });
+    ASSERT_TRUE(world.load_scene_now({-1, "Woods"}));
+    ASSERT_EQ(log.errors(), 0u) << log.texts().front();
+    steps(150);
+
+    // The acorns (radius 0.25 after the scale) land on the ground, one through the trigger.
+    ho::Object* first = world.find("Acorn 1");
+    ho::Object* second = world.find("Acorn 2");
+    ASSERT_TRUE(first && second);
+    EXPECT_NEAR(first->transform().position().y, 0.25f, 0.02f);
+    EXPECT_NEAR(second->transform().position().y, 0.25f, 0.02f);
+    EXPECT_EQ(first->get_component<ho::RigidBody>()->mass(), 0.1f);
+    std::optional<ho::RaycastHit> hit = physics().raycast(vec3(-5, 10, 0), vec3(0, -1, 0));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name(), "Ground");
+    EXPECT_EQ(physics().collider_count(), 4u);
+
+    // A new scene leaves nothing of the old one in the world.
+    ASSERT_TRUE(world.load_scene_now({-1, "Woods"}));
+    EXPECT_EQ(physics().collider_count(), 4u);
 }
 
 }  // namespace

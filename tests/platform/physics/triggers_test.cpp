@@ -88,6 +88,16 @@ TEST_F(TriggerTest, TriggerRidingOnABodyReportsToTheBodysObjectToo) {
     EXPECT_EQ(squirrel_log->calls.back(), "exit Acorn");
     EXPECT_EQ(acorn_log->calls.back(), "exit Paw");
     EXPECT_EQ(paw_log->calls.size(), 3u);
+
+    // Back in, then the paw's trigger switched off: the squirrel hears the exit too.
+    squirrel->transform().set_position(vec3(-1, 0, 0));
+    steps(1);
+    reach->set_enabled(false);
+    steps(1);
+    EXPECT_EQ(paw_log->calls.back(), "exit Acorn");
+    EXPECT_EQ(squirrel_log->calls.back(), "exit Acorn");
+    EXPECT_EQ(acorn_log->calls.back(), "exit Paw");
+    EXPECT_EQ(squirrel_log->calls, paw_log->calls);
 }
 
 TEST_F(TriggerTest, PairsNeedABodyAndNeverJoinOneBodysOwnColliders) {
