@@ -2,6 +2,8 @@
 
 #include "platform/core/log.h"
 
+#include <SDL.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -33,8 +35,30 @@ void Device::set_in_background(bool background) {
     world_->notify_application_pause(background);
 }
 
+namespace {
+
+// The first haptic device that can rumble, opened on first use; null when there is none.
+SDL_Haptic* open_rumble() {
+    static SDL_Haptic* haptic = [] () -> SDL_Haptic* {
+        if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return nullptr;
+        for (int i = 0; i < SDL_NumHaptics(); ++i) {
+            SDL_Haptic* h = SDL_HapticOpen(i);
+            if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) return h;
+            if (h) SDL_HapticClose(h);
+        }
+        return nullptr;
+    }();
+    return haptic;
+}
+
+}  // namespace
+
 void Device::vibrate() {
     ++vibrations_;
+    if (SDL_Haptic* haptic = open_rumble()) {
+        SDL_HapticRumblePlay(haptic, 0.75f, 250);
+        return;
+    }
     log_info("vibrate (this device has no vibration motor)");
 }
 

@@ -64,6 +64,8 @@ void Input::release_all(InputSource source) {
 }
 
 void Input::begin_frame() {
+    // The on-screen controls read this frame's touches first, so what they report counts now.
+    touch_controls_.process(pending_touches_, *this);
     held_before_ = held_;
     held_.fill(false);
     axes_.fill(0.0f);

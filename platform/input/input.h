@@ -5,6 +5,7 @@
 
 #include "platform/core/world.h"
 #include "platform/input/key_code.h"
+#include "platform/input/touch_controls.h"
 
 #include <array>
 #include <string>
@@ -21,6 +22,7 @@ struct TouchEvent {
     float x = 0.0f;  // reference pixels, 1280 × 720, origin top left
     float y = 0.0f;
     TouchPhase phase = TouchPhase::down;
+    int finger = 0;  // tells apart fingers that are down at the same time
 };
 
 class Input : public Subsystem {
@@ -44,6 +46,8 @@ public:
     void push_touch(const TouchEvent& touch);
     void release_all(InputSource source);
 
+    TouchControls& touch_controls() { return touch_controls_; }
+
     bool cursor_locked() const { return cursor_locked_; }
     void set_cursor_locked(bool locked) { cursor_locked_ = locked; }
 
@@ -63,6 +67,7 @@ private:
     std::array<bool, key_code_count> held_before_{};
     std::array<float, axis_names.size()> axes_{};
     std::vector<TouchEvent> touches_;
+    TouchControls touch_controls_;
     bool cursor_locked_ = false;
 };
 
