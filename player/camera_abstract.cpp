@@ -173,8 +173,11 @@ void CameraAbstract::clip_zoom() {
 }
 
 void CameraAbstract::restore_obstructions() {
-    for (std::size_t i = 0; i < camObstructions.size() && i < camObstructionsCastingMode.size(); ++i) {
-        ho::Object* hidden = camObstructions[i].object;
+    // Last hit first: an object with several colliders is hit several times, and only its first hit
+    // saved its own mode (the later ones saved shadows-only), so that one must be restored last.
+    const std::size_t count = std::min({camObstructions.size(), camObstructionsCastingMode.size(), hidden_objects_.size()});
+    for (std::size_t i = count; i-- > 0;) {
+        ho::Object* hidden = hidden_objects_[i].get();
         if (!hidden) continue;
         if (auto* renderer = hidden->get_component<ho::MeshRenderer>()) renderer->shadow_mode = camObstructionsCastingMode[i];
     }
@@ -186,8 +189,10 @@ void CameraAbstract::hide_obstructions() {
     camObstructions = hideRayCamToPlayer.castRayAll(physics, static_cast<ho::LayerMask>(obstructionHidingLayer),
                                                     ho::QueryTriggers::ignore);
     camObstructionsCastingMode.assign(camObstructions.size(), ho::ShadowMode::on);
+    hidden_objects_.assign(camObstructions.size(), nullptr);
     for (std::size_t i = 0; i < camObstructions.size(); ++i) {
         ho::Object* blocking = camObstructions[i].object;
+        hidden_objects_[i].reset(blocking);
         auto* renderer = blocking ? blocking->get_component<ho::MeshRenderer>() : nullptr;
         if (!renderer) continue;
         camObstructionsCastingMode[i] = renderer->shadow_mode;
@@ -274,6 +279,7 @@ void register_smooth_camera(ho::Registry& registry) {
         .field("rotationSpeed", &SmoothCamera::rotationSpeed)
         .field("XSensitivity", &SmoothCamera::XSensitivity)
         .field("YSensitivity", &SmoothCamera::YSensitivity)
+        .field("positionInterpolationType", &SmoothCamera::positionInterpolationType)
         .field("camUpperAngleMargin", &SmoothCamera::camUpperAngleMargin)
         .field("camLowerAngleMargin", &SmoothCamera::camLowerAngleMargin)
         .field("enableClipZoom", &SmoothCamera::enableClipZoom)

@@ -75,6 +75,9 @@ private:
     void hide_obstructions();
     void restore_obstructions();
     void rotate_about_observed(float angle, const ho::vec3& axis, bool onlyTarget);
+
+    // The objects of camObstructions, held so that one destroyed while hidden is simply skipped.
+    std::vector<ho::Ref<ho::Object>> hidden_objects_;
 };
 
 class SmoothCamera : public ho::ComponentOf<SmoothCamera, CameraAbstract> {
@@ -93,3 +96,14 @@ public:
 void register_smooth_camera(ho::Registry& registry);
 
 }  // namespace game
+
+// Written by name in scene files: "Slerp", "Lerp", "SmoothDamp".
+namespace ho::field_detail {
+template <>
+struct EnumNames<game::PositionInterpolation> {
+    static constexpr std::pair<game::PositionInterpolation, const char*> values[] = {
+        {game::PositionInterpolation::Slerp, "Slerp"},
+        {game::PositionInterpolation::Lerp, "Lerp"},
+        {game::PositionInterpolation::SmoothDamp, "SmoothDamp"}};
+};
+}  // namespace ho::field_detail

@@ -193,8 +193,9 @@ void Spider::turn(const ho::vec3& goalForward) {
     if (ho::angle_between(goal, transform().forward()) < smallest_float) return;
     const ho::quat target = ho::look_rotation(goal, up);
     const float angle = rotation_angle(transform().rotation(), target);
-    if (angle <= 0.0f) return;
-    transform().set_rotation(ho::slerp_clamped(transform().rotation(), target, std::min(1.0f, turnSpeed / angle)));
+    // A remainder too small to read as an angle is turned away in full, not left standing.
+    const float t = angle > 0.0f ? std::min(1.0f, turnSpeed / angle) : 1.0f;
+    transform().set_rotation(ho::slerp_clamped(transform().rotation(), target, t));
 }
 
 // ---- every frame ----
@@ -220,10 +221,19 @@ void Spider::update() {
                                           b.transform_direction(bodyY));
     }
 
+    // The physics writes an awake body's pose back every step, unchanged while it stands still, which
+    // counts as a change of the transform; only a pose that differs means the squirrel moved.
     const unsigned long long changes = transform().change_count();
-    if (changes != seen_change_) {
+    const ho::vec3 position = transform().position();
+    const ho::quat rotation = transform().rotation();
+    const bool moved =
+        changes != seen_change_ && (!seen_pose_ || position != seen_position_ || rotation != seen_rotation_);
+    seen_change_ = changes;
+    seen_position_ = position;
+    seen_rotation_ = rotation;
+    seen_pose_ = true;
+    if (moved) {
         isMoving = true;
-        seen_change_ = changes;
     } else {
         isMoving = false;
         set_anim("walk", false);

@@ -112,6 +112,9 @@ private:
     ho::Image* player_water_bar() const;
 
     unsigned long long seen_change_ = ~0ull;
+    bool seen_pose_ = false;
+    ho::vec3 seen_position_{0.0f};
+    ho::quat seen_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 void register_spider(ho::Registry& registry);

@@ -1,0 +1,463 @@
+#include "platform/content/scene_loader.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/primitive_colliders.h"
+#include "platform/render/render_components.h"
+#include "player/camera_abstract.h"
+#include "player_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr const char* margins_error = "Upper Angle has to be smaller than Lower Angle";
+
+::testing::AssertionResult near(const ho::vec3& actual, const ho::vec3& expected, float tolerance = 1e-4f) {
+    if (glm::length(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
+                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+// The squirrel at the origin and the camera 2 behind and 2 above it, looking at it: 45 degrees from
+// the squirrel's up axis, inside the default margins of 30 and 60.
+class FollowCamera : public ::testing::Test {
+protected:
+    static constexpr float distance = 2.8284271f;
+
+    void SetUp() override {
+        test::register_everything();
+        ho::register_render_components(ho::Registry::global());
+        input = &world.service<ho::Input>();
+        world.service<ho::PhysicsWorld>();
+        squirrel = world.create_object("Squirrel");
+        squirrel->set_layer(9);
+        rig = world.create_object("Camera Rig");
+        rig->transform().set_position({0.0f, 0.5f, 0.0f});
+        camera_object = world.create_object("Main Camera", rig);
+        camera_object->set_active(false);
+        camera_object->transform().set_position({0.0f, 2.0f, -2.0f});
+        camera_object->transform().set_rotation(ho::look_rotation({0.0f, -1.0f, 1.0f}));
+        cam = camera_object->add_component<ho::Camera>();
+        smooth = camera_object->add_component<game::SmoothCamera>();
+        smooth->observedObject.reset(squirrel);
+        smooth->translationSpeed = 6.0f;
+        smooth->rotationSpeed = 6.0f;
+        smooth->XSensitivity = 1.0f;
+        smooth->YSensitivity = 1.0f;
+        smooth->clipZoomLayer = static_cast<int>(ho::layer_bit(0));
+        smooth->obstructionHidingLayer = static_cast<int>(ho::layer_bit(0) | ho::layer_bit(3));
+    }
+
+    void wake() { camera_object->set_active(true); }
+    ho::vec3 camera_position() const { return camera_object->transform().position(); }
+    ho::Object* target() const { return smooth->getCameraTarget(); }
+    // Degrees between the squirrel's up axis and the way from the squirrel to `point`.
+    float from_up(const ho::vec3& point) const {
+        return ho::angle_between(squirrel->transform().up(), point - squirrel->transform().position());
+    }
+    void drag(float x, float y) {
+        input->set_axis(ho::InputSource::script, "Mouse X", x);
+        input->set_axis(ho::InputSource::script, "Mouse Y", y);
+    }
+    ho::Object* box(const char* name, const ho::vec3& at, const ho::vec3& size, int layer = 0) {
+        ho::Object* o = world.create_object(name);
+        o->set_layer(layer);
+        o->transform().set_position(at);
+        o->add_component<ho::BoxCollider>()->set_size(size);
+        return o;
+    }
+
+    ho::World world;
+    ho::Input* input = nullptr;
+    ho::Object* squirrel = nullptr;
+    ho::Object* rig = nullptr;
+    ho::Object* camera_object = nullptr;
+    ho::Camera* cam = nullptr;
+    game::SmoothCamera* smooth = nullptr;
+};
+
+TEST_F(FollowCamera, TheTargetIsMadeAtTheCameraAndRidesOnTheSquirrel) {
+    ho::LogCapture log;
+    wake();
+    ASSERT_NE(target(), nullptr);
+    EXPECT_EQ(target()->name(), "Main Camera Target");
+    EXPECT_EQ(target()->parent(), squirrel);
+    EXPECT_TRUE(near(target()->transform().position(), {0.0f, 2.0f, -2.0f}));
+    EXPECT_LT(ho::angle_between(target()->transform().rotation(), camera_object->transform().rotation()), 0.01f);
+    EXPECT_EQ(camera_object->parent(), nullptr) << "the camera leaves its rig";
+    EXPECT_TRUE(near(camera_position(), {0.0f, 2.0f, -2.0f})) << "where it was in the world";
+    EXPECT_NEAR(smooth->maxCameraDistance, distance, 1e-4f);
+    EXPECT_EQ(smooth->getCamera(), cam);
+    EXPECT_EQ(smooth->getObservedObject(), squirrel);
+    EXPECT_NEAR(smooth->hideRayCamToPlayer.getRadius(), 0.1f, 1e-6f) << "10 hundredths of the camera's height scale";
+    EXPECT_EQ(log.errors(), 0u);
+
+    squirrel->transform().set_position({3.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(near(smooth->getCamTargetPosition(), {3.0f, 2.0f, -1.0f}));
+    smooth->setTargetPosition({1.0f, 1.0f, 1.0f});
+    EXPECT_TRUE(near(target()->transform().position(), {1.0f, 1.0f, 1.0f}));
+    smooth->setTargetRotation(ho::euler(0.0f, 30.0f, 0.0f));
+    EXPECT_LT(ho::angle_between(smooth->getCamTargetRotation(), ho::euler(0.0f, 30.0f, 0.0f)), 0.01f);
+}
+
+TEST_F(FollowCamera, MarginsInTheWrongOrderAreReportedAndReplaced) {
+    struct Case {
+        float upper, lower;
+        bool reported;
+        float used_upper, used_lower;
+    };
+    const Case cases[] = {{60.0f, 30.0f, true, 45.0f, 90.0f},
+                          {40.0f, 40.0f, true, 45.0f, 90.0f},
+                          {30.0f, 60.0f, false, 30.0f, 60.0f},
+                          {10.0f, 80.0f, false, 10.0f, 80.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.upper) + " / " + std::to_string(c.lower));
+        ho::Object* o = world.create_object("Another Camera");
+        o->set_active(false);
+        o->transform().set_position({0.0f, 2.0f, -2.0f});
+        auto* other = o->add_component<game::SmoothCamera>();
+        other->observedObject.reset(squirrel);
+        other->camUpperAngleMargin = c.upper;
+        other->camLowerAngleMargin = c.lower;
+        ho::LogCapture log;
+        o->set_active(true);
+        EXPECT_EQ(log.count(margins_error), c.reported ? 1u : 0u);
+        EXPECT_EQ(log.errors(), c.reported ? 1u : 0u);
+        EXPECT_EQ(other->camUpperAngleMargin, c.used_upper);
+        EXPECT_EQ(other->camLowerAngleMargin, c.used_lower);
+    }
+    EXPECT_EQ(game::SmoothCamera().camUpperAngleMargin, 30.0f);
+    EXPECT_EQ(game::SmoothCamera().camLowerAngleMargin, 60.0f);
+}
+
+TEST_F(FollowCamera, TheReplacedMarginsHoldTheOrbit) {
+    smooth->camUpperAngleMargin = 60.0f;
+    smooth->camLowerAngleMargin = 30.0f;
+    wake();
+    world.run_frames(1);
+    EXPECT_NEAR(from_up(target()->transform().position()), 45.0f, 0.01f) << "45 is allowed by 45..90";
+    drag(0.0f, 80.0f);
+    world.run_frames(1);
+    EXPECT_NEAR(from_up(target()->transform().position()), 90.0f, 0.01f);
+}
+
+// ---- orbiting ----
+
+TEST_F(FollowCamera, DraggingOrbitsWithinTheMargins) {
+    struct Case {
+        const char* name;
+        float mouse_y;
+        float from_up;
+    };
+    // Dragging down (negative "Mouse Y") raises the camera toward the squirrel's up axis.
+    const Case cases[] = {{"a little up", -5.0f, 40.0f},
+                          {"past the upper margin", -100.0f, 30.0f},
+                          {"a little down", 10.0f, 55.0f},
+                          {"past the lower margin", 100.0f, 60.0f},
+                          {"a whole turn and a bit, wrapped", 370.0f, 55.0f},
+                          {"nearly a whole turn, wrapped", 350.0f, 35.0f},
+                          {"half a turn reads as half a turn up", 180.0f, 30.0f}};
+    wake();
+    world.run_frames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ho::vec3 start = {0.0f, 2.0f, -2.0f};
+        smooth->setTargetPosition(start);
+        smooth->setTargetRotation(ho::look_rotation(-start));
+        camera_object->transform().set_position(start);
+        drag(0.0f, c.mouse_y);
+        world.run_frames(1);
+        const ho::vec3 t = target()->transform().position();
+        EXPECT_NEAR(from_up(t), c.from_up, 0.01f);
+        EXPECT_NEAR(glm::length(t), distance, 1e-4f);
+        EXPECT_NEAR(t.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(from_up(camera_position()), c.from_up, 0.01f) << "the camera orbits with its target";
+        EXPECT_LT(ho::angle_between(target()->transform().forward(), -t), 0.05f) << "and still faces the squirrel";
+    }
+
+    // Held at the margin, further drags change nothing.
+    drag(0.0f, -100.0f);
+    world.run_frames(1);
+    const ho::vec3 at_margin = target()->transform().position();
+    world.run_frames(3);
+    EXPECT_TRUE(near(target()->transform().position(), at_margin, 1e-5f));
+    EXPECT_NEAR(from_up(at_margin), 30.0f, 0.01f);
+}
+
+TEST_F(FollowCamera, SidewaysDragsTurnAboutTheSquirrelsUp) {
+    wake();
+    world.run_frames(1);
+    drag(90.0f, 0.0f);
+    world.run_frames(1);
+    EXPECT_TRUE(near(target()->transform().position(), {-2.0f, 2.0f, 0.0f}));
+    EXPECT_TRUE(near(camera_position(), {-2.0f, 2.0f, 0.0f}));
+    EXPECT_TRUE(near(target()->transform().forward(), glm::normalize(ho::vec3(2.0f, -2.0f, 0.0f)), 1e-3f));
+}
+
+// ---- scenery ----
+
+struct WallCase {
+    const char* name;
+    float face;   // distance of the wall's face from the squirrel, along the way to the camera
+    float ends;   // where the camera ends up, along that way
+};
+
+class FollowCameraWalls : public FollowCamera, public ::testing::WithParamInterface<WallCase> {};
+
+TEST_P(FollowCameraWalls, AWallBetweenPullsTheCameraInFrontOfItAtOnce) {
+    const WallCase& c = GetParam();
+    camera_object->transform().set_position({0.0f, 0.0f, -2.0f});  // level with the squirrel
+    smooth->camLowerAngleMargin = 100.0f;
+    smooth->translationSpeed = 1.0f;  // easing alone would take seconds
+    smooth->rotationSpeed = 1.0f;
+    const float max = 2.0f;
+    ho::Object* wall = box("Wall", {0.0f, 0.0f, -c.face - 0.05f}, {6.0f, 6.0f, 0.1f});
+    wake();
+    world.run_frames(1);
+    const ho::vec3 expected = {0.0f, 0.0f, -c.ends};
+    EXPECT_NEAR(smooth->maxCameraDistance, max, 1e-5f);
+    EXPECT_TRUE(near(camera_position(), expected, 1e-3f));
+    EXPECT_TRUE(near(target()->transform().position(), expected, 1e-3f));
+    EXPECT_EQ(smooth->hitInfo.object, wall);
+
+    // Once the wall is gone the target goes back out at once; the camera follows it at its own pace.
+    wall->transform().set_position({50.0f, 0.0f, 0.0f});
+    world.run_frames(1);
+    EXPECT_TRUE(near(target()->transform().position(), {0.0f, 0.0f, -max}, 1e-3f));
+    const float eased = c.ends + (max - c.ends) / 60.0f;
+    EXPECT_NEAR(glm::length(camera_position()), eased, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FollowCamera, FollowCameraWalls,
+                         ::testing::Values(
+                             // so close that the gap puts the camera behind the squirrel: nearest allowed
+                             WallCase{"RightBehind", 0.05f, 0.2f * 2.0f},
+                             // in front of the squirrel but nearer than allowed
+                             WallCase{"Close", 0.45f, 0.2f * 2.0f},
+                             // far enough: the gap in front of the face
+                             WallCase{"Far", 1.5f, 1.5f - 0.05f * 2.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FollowCamera, NoWallLetsTheCameraEaseBy) {
+    struct Case {
+        game::PositionInterpolation type;
+        const char* name;
+    };
+    for (const Case& c : {Case{game::PositionInterpolation::Lerp, "lerp"}, Case{game::PositionInterpolation::Slerp, "slerp"},
+                          Case{game::PositionInterpolation::SmoothDamp, "smooth damp"}}) {
+        SCOPED_TRACE(c.name);
+        ho::Object* o = world.create_object(std::string("Camera ") + c.name);
+        o->set_active(false);
+        o->transform().set_position({0.0f, 2.0f, -2.0f});
+        o->add_component<ho::Camera>();
+        auto* follow = o->add_component<game::SmoothCamera>();
+        follow->observedObject.reset(squirrel);
+        follow->translationSpeed = 6.0f;
+        follow->rotationSpeed = 6.0f;
+        follow->enableClipZoom = false;
+        follow->enableObstructionHiding = false;
+        follow->positionInterpolationType = c.type;
+        o->set_active(true);
+        world.run_frames(1);
+        const ho::vec3 from = o->transform().position();
+        const ho::quat turned_from = o->transform().rotation();
+        const ho::vec3 to = {2.0f, 2.0f, 0.0f};  // a quarter turn about the squirrel, as far from it
+        const ho::quat turned_to = ho::look_rotation(-to);
+        follow->setTargetPosition(to);
+        follow->setTargetRotation(turned_to);
+        world.run_frames(1);
+        const ho::vec3 now = o->transform().position();
+        switch (c.type) {
+            case game::PositionInterpolation::Lerp: EXPECT_TRUE(near(now, from + (to - from) * 0.1f)); break;
+            case game::PositionInterpolation::Slerp:
+                EXPECT_NEAR(glm::length(now), distance, 1e-4f) << "stays on the orbit";
+                EXPECT_NEAR(ho::angle_between(from, now), 6.0f, 0.01f) << "a tenth of the 60 degrees";
+                break;
+            case game::PositionInterpolation::SmoothDamp: {
+                // Smoothing time 1/6 s: the first frame covers 1 - 1.2 / (1 + x + 0.48 x^2 + 0.235 x^3), x = 0.2.
+                const float x = 0.2f;
+                const float kept = 1.2f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+                EXPECT_TRUE(near(now, to + (from - to) * kept));
+                world.run_frames(120);
+                EXPECT_TRUE(near(o->transform().position(), to, 1e-3f));
+                break;
+            }
+        }
+        if (c.type != game::PositionInterpolation::SmoothDamp) {
+            EXPECT_LT(ho::angle_between(o->transform().rotation(), ho::slerp_clamped(turned_from, turned_to, 0.1f)),
+                      0.01f);
+        }
+        o->set_active(false);
+    }
+}
+
+TEST_F(FollowCamera, SceneryBetweenCameraAndSquirrelCastsOnlyItsShadowWhileItBlocks) {
+    struct Blocker {
+        const char* name;
+        int layer;
+        ho::ShadowMode own;
+        ho::vec3 at;
+        bool hidden;
+    };
+    const Blocker blockers[] = {
+        {"Trunk", 3, ho::ShadowMode::off, {0.0f, 1.0f, -1.0f}, true},
+        {"Bush", 0, ho::ShadowMode::on, {0.0f, 1.5f, -1.5f}, true},
+        {"Fern on another layer", 4, ho::ShadowMode::on, {0.0f, 0.6f, -0.6f}, false},
+        {"Rock aside", 3, ho::ShadowMode::on, {3.0f, 1.0f, -1.0f}, false},
+    };
+    smooth->clipZoomLayer = static_cast<int>(ho::layer_bit(5));  // keeps the camera where it is
+    std::vector<ho::MeshRenderer*> renderers;
+    for (const Blocker& b : blockers) {
+        ho::Object* o = box(b.name, b.at, {0.3f, 0.3f, 0.3f}, b.layer);
+        auto* r = o->add_component<ho::MeshRenderer>();
+        r->shadow_mode = b.own;
+        renderers.push_back(r);
+    }
+    box("Bare stump", {0.0f, 0.25f, -0.25f}, {0.3f, 0.3f, 0.3f}, 3);  // blocks, has nothing to hide
+    wake();
+    ho::LogCapture log;
+    world.run_frames(1);
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        SCOPED_TRACE(blockers[i].name);
+        EXPECT_EQ(renderers[i]->shadow_mode, blockers[i].hidden ? ho::ShadowMode::shadows_only : blockers[i].own);
+    }
+    EXPECT_EQ(smooth->camObstructions.size(), 3u);
+    world.run_frames(2);
+    EXPECT_EQ(renderers[0]->shadow_mode, ho::ShadowMode::shadows_only) << "stays hidden while it blocks";
+
+    renderers[0]->object().transform().set_position({-3.0f, 1.0f, -1.0f});
+    world.run_frames(1);
+    EXPECT_EQ(renderers[0]->shadow_mode, ho::ShadowMode::off) << "its own mode, in the first frame it is clear";
+    EXPECT_EQ(renderers[1]->shadow_mode, ho::ShadowMode::shadows_only);
+    EXPECT_EQ(log.errors(), 0u);
+}
+
+TEST_F(FollowCamera, AHiddenObjectWithTwoCollidersStillComesBack) {
+    smooth->clipZoomLayer = static_cast<int>(ho::layer_bit(5));
+    ho::Object* trunk = box("Trunk", {0.0f, 1.0f, -1.0f}, {0.3f, 0.3f, 0.3f}, 3);
+    auto* branch = trunk->add_component<ho::BoxCollider>();
+    branch->set_size({0.2f, 0.2f, 0.2f});
+    branch->set_center({0.0f, 0.5f, -0.5f});
+    auto* renderer = trunk->add_component<ho::MeshRenderer>();
+    renderer->shadow_mode = ho::ShadowMode::off;
+    wake();
+    world.run_frames(3);
+    ASSERT_EQ(smooth->camObstructions.size(), 2u);
+    ASSERT_EQ(renderer->shadow_mode, ho::ShadowMode::shadows_only);
+    trunk->transform().set_position({-3.0f, 1.0f, -1.0f});
+    world.run_frames(1);
+    EXPECT_EQ(renderer->shadow_mode, ho::ShadowMode::off);
+}
+
+TEST_F(FollowCamera, AHiddenObjectThatIsDestroyedIsForgotten) {
+    smooth->clipZoomLayer = static_cast<int>(ho::layer_bit(5));
+    ho::Object* acorn = box("Acorn", {0.0f, 1.0f, -1.0f}, {0.3f, 0.3f, 0.3f}, 3);
+    acorn->add_component<ho::MeshRenderer>();
+    wake();
+    world.run_frames(2);
+    ASSERT_EQ(acorn->get_component<ho::MeshRenderer>()->shadow_mode, ho::ShadowMode::shadows_only);
+    ho::LogCapture log;
+    world.destroy(acorn);
+    world.run_frames(3);
+    EXPECT_TRUE(smooth->camObstructions.empty());
+    EXPECT_EQ(log.errors(), 0u);
+}
+
+TEST_F(FollowCamera, ADisabledCameraStillOrbitsButNeitherZoomsNorHides) {
+    box("Ledge", {0.0f, 1.5f, -1.0f}, {6.0f, 0.2f, 6.0f});
+    auto* renderer = box("Bush", {0.0f, 0.5f, -0.5f}, {0.3f, 0.3f, 0.3f}, 3)->add_component<ho::MeshRenderer>();
+    cam->set_enabled(false);
+    wake();
+    drag(0.0f, -5.0f);
+    world.run_frames(1);
+    EXPECT_NEAR(from_up(target()->transform().position()), 40.0f, 0.01f);
+    EXPECT_NEAR(glm::length(target()->transform().position()), distance, 1e-4f);
+    EXPECT_EQ(renderer->shadow_mode, ho::ShadowMode::on);
+    cam->set_enabled(true);
+    world.run_frames(1);
+    EXPECT_LT(glm::length(target()->transform().position()), distance - 0.5f);
+    EXPECT_EQ(renderer->shadow_mode, ho::ShadowMode::shadows_only);
+}
+
+TEST_F(FollowCamera, RollDampTurnsTheTargetBackAsTheSquirrelTilts) {
+    struct Case {
+        float roll_damp;
+        float from_up;  // after a 10 degree tilt toward the target's far side
+    };
+    smooth->enableClipZoom = false;
+    wake();
+    world.run_frames(1);
+    camera_object->transform().set_position({0.0f, 2.0f, -2.0f});
+    for (const Case c : {Case{0.0f, 45.0f}, Case{0.5f, 50.0f}, Case{1.0f, 55.0f}}) {
+        SCOPED_TRACE(c.roll_damp);
+        squirrel->transform().set_rotation(ho::quat_identity());
+        smooth->lastObservedObjectNormal = ho::vec3_up;
+        smooth->setTargetPosition({0.0f, 2.0f, -2.0f});
+        smooth->setTargetRotation(ho::look_rotation({0.0f, -1.0f, 1.0f}));
+        smooth->rollDamp = c.roll_damp;
+        const ho::vec3 local_before = target()->transform().local_position();
+
+        squirrel->transform().set_rotation(ho::euler(10.0f, 0.0f, 0.0f));  // nose down, toward +z
+        world.run_frames(1);
+        EXPECT_NEAR(from_up(target()->transform().position()), c.from_up, 0.01f);
+        if (c.roll_damp == 0.0f) {
+            EXPECT_TRUE(near(target()->transform().local_position(), local_before, 1e-5f)) << "it just rides along";
+            EXPECT_EQ(smooth->lastObservedObjectNormal, ho::vec3_up);
+        } else {
+            EXPECT_TRUE(near(smooth->lastObservedObjectNormal, squirrel->transform().up(), 1e-6f));
+        }
+    }
+}
+
+TEST_F(FollowCamera, RollDampZeroKeepsTheCamerasRollFromGroundToWall) {
+    smooth->enableClipZoom = false;
+    smooth->rollDamp = 0.0f;
+    wake();
+    world.run_frames(1);
+    const ho::quat local_before = target()->transform().local_rotation();
+    // Onto a wall ahead: the squirrel's up turns from world up to -z over a second.
+    for (int frame = 1; frame <= 60; ++frame) {
+        squirrel->transform().set_rotation(ho::euler(-1.5f * frame, 0.0f, 0.0f));
+        world.run_frames(1);
+        ASSERT_LT(ho::angle_between(target()->transform().local_rotation(), local_before), 0.01f) << frame;
+    }
+    world.run_frames(120);
+    // The camera's roll about its own view is what the target's is: none relative to the squirrel.
+    const ho::vec3 side = camera_object->transform().right();
+    EXPECT_NEAR(glm::dot(side, squirrel->transform().up()), 0.0f, 1e-2f);
+    EXPECT_GT(glm::dot(camera_object->transform().up(), squirrel->transform().up()), 0.0f);
+}
+
+TEST_F(FollowCamera, ASceneFileAuthorsTheCamera) {
+    world.set_scene_builder([](ho::World& w, ho::Scene& scene, const ho::SceneRequest&) {
+        return ho::load_scene_text(w, scene, R"({"objects": [
+            {"name": "Squirrel"},
+            {"name": "Main Camera", "position": [0, 2, -2], "components": [
+                {"class": "Camera"},
+                {"class": "SmoothCamera", "fields": {"observedObject": "Squirrel", "translationSpeed": 8,
+                    "rotationSpeed": 6, "XSensitivity": 3, "YSensitivity": 2,
+                    "positionInterpolationType": "SmoothDamp", "camUpperAngleMargin": 20,
+                    "camLowerAngleMargin": 70, "enableClipZoom": false, "clipZoomLayer": 3,
+                    "clipZoomPaddingFactor": 0.1, "clipZoomMinDistanceFactor": 0.3,
+                    "enableObstructionHiding": false, "obstructionHidingLayer": 5,
+                    "rayRadiusObstructionHiding": 20, "rollDamp": 0.5}}]}
+        ]})", "camera.json");
+    });
+    ho::LogCapture log;
+    ASSERT_TRUE(world.load_scene_now({-1, "camera"})) << (log.texts().empty() ? "" : log.texts().back());
+    auto* loaded = world.find("Main Camera")->get_component<game::SmoothCamera>();
+    EXPECT_EQ(loaded->positionInterpolationType, game::PositionInterpolation::SmoothDamp);
+    EXPECT_EQ(loaded->camUpperAngleMargin, 20.0f);
+    EXPECT_EQ(loaded->camLowerAngleMargin, 70.0f);
+    EXPECT_EQ(loaded->rollDamp, 0.5f);
+    EXPECT_EQ(loaded->getObservedObject(), world.find("Squirrel"));
+    EXPECT_NEAR(loaded->hideRayCamToPlayer.getRadius(), 0.2f, 1e-6f);
+    EXPECT_EQ(log.errors(), 0u);
+}
+
+}  // namespace
