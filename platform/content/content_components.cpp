@@ -4,6 +4,7 @@
 #include "platform/core/registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "platform/anim/animator.h"
 
 namespace ho {
@@ -12,6 +13,7 @@ void register_content_components(Registry& registry) {
     register_scene_switch(registry);
     register_button(registry);
     register_image(registry);
+    register_text(registry);
     register_animator(registry);
 }
 

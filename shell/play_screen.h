@@ -1,0 +1,86 @@
+#pragma once
+// The screen around play: one panel shown at a time, the level's objective and time limit, the
+// countdown, the coin and nut counters, the music volume, the chosen squirrel's fur, and the ways out
+// of a level. It decides nothing about winning or losing: the level director and the player ask it
+// for the cleared and failed panels, and the countdown running out shows the failed panel.
+//
+// Panels: 0 play, 1 pause, 2 level cleared, 3 level failed, 4 cut-scene, 5 none of its own,
+// 6 level start.
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/registry.h"
+#include "platform/ui/text.h"
+#include "shell/wiring.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+class Play_Screen : public ho::ComponentOf<Play_Screen, wiring::Play_Screen> {
+public:
+    std::vector<ho::Ref<ho::Object>> PlayScreen;
+    int scene = 0;
+    int value = 0;
+    int Squirrel_Selection = 0;
+    std::vector<std::string> Selected_squirrel;  // fur texture names, by model index
+    std::vector<ho::Ref<ho::Object>> Lvlclear;
+    std::vector<ho::Ref<ho::Object>> levels;
+    ho::Ref<ho::Object> player;
+    ho::Ref<ho::Text> Playerscreen_coins;
+    float gametimer = 0.0f;
+    bool time_bool = false;
+    ho::Ref<ho::Text> gametimertext;
+    ho::Ref<ho::AudioSource> audio_source;
+    ho::Ref<ho::Text> Coins;
+    ho::Ref<ho::Text> Nuts;
+    ho::Ref<ho::Text> objective_text;
+    ho::Ref<ho::Text> Reward_coins;
+    std::string button_click_play = "click";
+    bool Ads_bool = false;
+    static inline bool RewardShow = false;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    void Onclick_Playscreen(int numValue) override;
+    void clear_screen(float time) override;
+
+    void RewardVideo();
+    void Reload_scen();
+    void Home();
+    void Level_Clear_next();
+    void reward();
+
+    // Run by delayed calls.
+    void timecontrols();
+    void Clear();
+
+    static constexpr int pause_panel = 1;
+    static constexpr int cleared_panel = 2;
+    static constexpr int failed_panel = 3;
+    static constexpr float freeze_delay = 2.5f;
+
+    // The countdown as the level shows it: minutes and seconds, no leading zeros ("3:5", "4:0").
+    static std::string timer_text(float seconds_left);
+
+private:
+    void show_panels();
+    void show_counters();
+    void run_countdown();
+    void apply_level();
+    void play_click();
+    void hide_banner();
+};
+
+struct LevelBrief {
+    float time_limit;
+    const char* objective;
+};
+// The objective and time limit of each level, by "levelload" (0 to 9).
+const LevelBrief* level_brief(int levelload);
+
+void register_play_screen(ho::Registry& registry);
+
+}  // namespace game

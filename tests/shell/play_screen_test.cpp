@@ -1,0 +1,146 @@
+#include "shell/play_screen.h"
+
+#include "platform/core/world.h"
+#include "platform/prefs/prefs_service.h"
+#include "shell/saved_progress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AdsStandIn : public ho::ComponentOf<AdsStandIn, game::wiring::AdsController> {
+public:
+    int interstitials = 0;
+    int banners_hidden = 0;
+    int rewarded = 0;
+    void HideBannerAdRec() override { ++banners_hidden; }
+    void ShowInterstitialAd() override { ++interstitials; }
+    void ShowInterstitialAd_SecondaryPriority() override {}
+    void ShowRewardedAd() override { ++rewarded; }
+    void GivenRewardSecondary() override {}
+};
+
+class LevelScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::register_play_screen(ho::Registry::global());
+        ads = world.create_object("Ads")->add_component<AdsStandIn>();
+        game::wiring::AdsController::Instance.reset(ads);
+        ho::Object* root = world.create_object("Level Screen");
+        root->set_active(false);
+        screen = root->add_component<game::Play_Screen>();
+        for (int i = 0; i < 7; ++i) screen->PlayScreen.emplace_back(world.create_object("Panel " + std::to_string(i)));
+        screen->gametimertext.reset(world.create_object("Timer")->add_component<ho::Text>());
+        screen->objective_text.reset(world.create_object("Objective")->add_component<ho::Text>());
+        screen->Coins.reset(world.create_object("Coins")->add_component<ho::Text>());
+        for (int i = 0; i < 10; ++i) screen->levels.emplace_back(world.create_object("Level " + std::to_string(i + 1)));
+    }
+    void TearDown() override { game::wiring::AdsController::Instance.reset(); }
+
+    void start_level(int levelload) {
+        game::progress(world).set(game::keys::levelload, levelload);
+        screen->object().set_active(true);
+        world.step(1.0 / 60.0);
+    }
+    void frames(int n) { world.run_frames(n); }
+    bool panel_shown(int i) const { return screen->PlayScreen[static_cast<std::size_t>(i)]->active_self(); }
+
+    ho::World world;
+    AdsStandIn* ads = nullptr;
+    game::Play_Screen* screen = nullptr;
+};
+
+TEST_F(LevelScreen, EachLevelHasItsTimeLimitAndOnlyItsRootShows) {
+    for (int level = 0; level < 10; ++level) {
+        game::progress(world).set(game::keys::levelload, level);
+        screen->start();
+        const float expected = level == 2 || level == 4 ? 360.0f : 240.0f;
+        EXPECT_EQ(screen->gametimer, expected) << "levelload " << level;
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(screen->levels[static_cast<std::size_t>(i)]->active_self(), i == level);
+    }
+    EXPECT_EQ(screen->objective_text->text, game::level_brief(9)->objective);
+    EXPECT_STREQ(game::level_brief(0)->objective, "Find Your Home  HINT: Home located on tree Near River Side");
+    EXPECT_EQ(game::level_brief(10), nullptr);
+}
+
+TEST_F(LevelScreen, TheCountdownShowsMinutesAndSecondsWithoutLeadingZeros) {
+    const std::pair<float, const char*> cases[] = {
+        {239.98f, "3:59"}, {185.0f, "3:5"}, {240.0f, "4:0"}, {59.5f, "0:59"}, {0.4f, "0:0"}, {-0.2f, "0:0"}};
+    for (const auto& [left, shown] : cases) EXPECT_EQ(game::Play_Screen::timer_text(left), shown) << left;
+
+    start_level(0);
+    screen->Onclick_Playscreen(0);
+    frames(1);
+    EXPECT_EQ(screen->gametimertext->text, "3:59");
+}
+
+TEST_F(LevelScreen, RunningOutShowsTheFailedPanelAndStopsAtZero) {
+    start_level(1);
+    screen->gametimer = 0.05f;
+    screen->Onclick_Playscreen(0);
+    const int banners = ads->banners_hidden;
+    frames(5);
+    EXPECT_EQ(screen->Number, 3);
+    EXPECT_EQ(screen->gametimer, 0.0f);
+    EXPECT_TRUE(panel_shown(3));
+    EXPECT_EQ(ads->banners_hidden, banners) << "running out does not touch the banner";
+}
+
+TEST_F(LevelScreen, PausingFromPlayAsksForOneInterstitialAndFreezesLater) {
+    start_level(0);
+    screen->Onclick_Playscreen(0);
+    frames(2);
+    screen->Onclick_Playscreen(1);
+    screen->Onclick_Playscreen(1);
+    EXPECT_EQ(ads->interstitials, 1);
+    frames(149);
+    EXPECT_EQ(world.time().time_scale(), 1.0f);
+    frames(2);
+    EXPECT_EQ(world.time().time_scale(), 0.0f);
+}
+
+TEST_F(LevelScreen, ResumingWithinTheDelayNeverFreezesPlay) {
+    start_level(0);
+    screen->Onclick_Playscreen(0);
+    frames(2);
+    screen->Onclick_Playscreen(1);
+    frames(60);
+    screen->Onclick_Playscreen(0);
+    frames(180);
+    EXPECT_EQ(world.time().time_scale(), 1.0f);
+    EXPECT_EQ(screen->Number, 0);
+}
+
+TEST_F(LevelScreen, TheCountdownHoldsOnTheCutSceneAndStartPanels) {
+    for (int panel : {4, 6}) {
+        start_level(0);
+        screen->Onclick_Playscreen(panel);
+        frames(1);  // the one frame of countdown after any panel change
+        const float held = screen->gametimer;
+        frames(120);
+        EXPECT_EQ(screen->gametimer, held) << "panel " << panel;
+    }
+}
+
+TEST_F(LevelScreen, LeavingAClearedLevelCountsItAndPays) {
+    start_level(3);
+    game::progress(world).set(game::keys::coins, 10);
+    screen->Level_Clear_next();
+    screen->Level_Clear_next();
+    EXPECT_EQ(game::progress(world).get(game::keys::levelclear), 2);
+    EXPECT_EQ(game::progress(world).get(game::keys::coins), 110);
+    EXPECT_EQ(game::progress(world).get(game::keys::Screen_on), 1);
+    screen->Home();
+    EXPECT_EQ(game::progress(world).get(game::keys::Screen_on), 0);
+}
+
+TEST_F(LevelScreen, ClearScreenShowsTheClearedPanelLater) {
+    start_level(0);
+    screen->clear_screen(3.0f);
+    frames(170);
+    EXPECT_NE(screen->Number, 2);
+    frames(20);
+    EXPECT_EQ(screen->Number, 2);
+}
+
+}  // namespace
