@@ -136,7 +136,6 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::vector<DrawItem> items_;
-    std::vector<vec3> caster_corners_;
     long frame_ = 0;
     FrameStats stats_;
     bool reported_gl_error_ = false;

@@ -60,6 +60,7 @@ GlWindow create_gl_window(const GlWindowRequest& request, std::string* error) {
     };
     std::string reasons;
     for (const ContextAttempt& attempt : attempts) {
+        if (request.only && *request.only != attempt.profile) continue;
         // Multisampling is a nicety: a driver that refuses it still gets a window without.
         for (int samples : {request.msaa_samples, 0}) {
             SDL_GL_ResetAttributes();
@@ -94,7 +95,9 @@ GlWindow create_gl_window(const GlWindowRequest& request, std::string* error) {
             return GlWindow{window, context, attempt.profile};
         }
     }
-    set_error(error, "no GL 3.3 or GLES 3.0 context: " + reasons);
+    set_error(error, std::string(request.only ? (*request.only == GlProfile::es ? "no GLES 3.0 context: " : "no GL 3.3 context: ")
+                                              : "no GL 3.3 or GLES 3.0 context: ") +
+                         reasons);
     return {};
 }
 
@@ -104,7 +107,7 @@ void destroy_gl_window(GlWindow& window) {
     window = {};
 }
 
-std::unique_ptr<OffscreenGl> OffscreenGl::create(std::string* error) {
+std::unique_ptr<OffscreenGl> OffscreenGl::create(std::string* error, std::optional<GlProfile> only) {
     std::unique_ptr<OffscreenGl> gl(new OffscreenGl());
     gl->previous_window_ = SDL_GL_GetCurrentWindow();
     gl->previous_context_ = SDL_GL_GetCurrentContext();
@@ -116,6 +119,7 @@ std::unique_ptr<OffscreenGl> OffscreenGl::create(std::string* error) {
     request.width = 16;
     request.height = 16;
     request.flags = SDL_WINDOW_HIDDEN;
+    request.only = only;
     gl->gl_ = create_gl_window(request, error);
     if (!gl->gl_.context) return nullptr;
     return gl;

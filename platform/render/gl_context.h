@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ho {
@@ -25,6 +26,8 @@ struct GlWindowRequest {
     int height = 720;
     Uint32 flags = 0;  // SDL window flags on top of SDL_WINDOW_OPENGL
     int msaa_samples = 0;
+    // Only this kind of context (tests of the GLES path on a desktop); otherwise desktop GL first.
+    std::optional<GlProfile> only;
 };
 
 struct GlWindow {
@@ -41,7 +44,7 @@ void destroy_gl_window(GlWindow& window);
 // screenshot, tests and benchmarks. Whatever context was current before comes back when it goes.
 class OffscreenGl {
 public:
-    static std::unique_ptr<OffscreenGl> create(std::string* error);
+    static std::unique_ptr<OffscreenGl> create(std::string* error, std::optional<GlProfile> only = std::nullopt);
     ~OffscreenGl();
     OffscreenGl(const OffscreenGl&) = delete;
     OffscreenGl& operator=(const OffscreenGl&) = delete;

@@ -134,6 +134,7 @@ void Window::close_controller(SDL_JoystickID id) {
 }
 
 void Window::poll_events(Input* input) {
+    waited_this_frame_ = false;
     if (input) {
         input_.begin_frame(*input);
         // A locked cursor turns the mouse into pure travel, as a camera wants it.
@@ -206,6 +207,9 @@ void Window::handle_event(const SDL_Event& event, Input* input) {
 }
 
 void Window::wait_frame() {
+    // The renderer waits when it presents; an app loop that waits as well must not double the period.
+    if (waited_this_frame_) return;
+    waited_this_frame_ = true;
     const std::uint64_t frequency = SDL_GetPerformanceFrequency();
     std::uint64_t now = SDL_GetPerformanceCounter();
     // With no cap and nothing shown, vsync does not pace us either; a minimised game still must
@@ -219,6 +223,7 @@ void Window::wait_frame() {
     // After a stall the schedule starts again from now instead of rushing to catch up.
     if (next_frame_due_ == 0 || now > next_frame_due_ + period) next_frame_due_ = now;
     next_frame_due_ += period;
+    ++paced_frames_;
     while (now < next_frame_due_) {
         const std::uint64_t left_ms = (next_frame_due_ - now) * 1000 / frequency;
         if (left_ms > 1) SDL_Delay(static_cast<Uint32>(left_ms - 1));

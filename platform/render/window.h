@@ -85,7 +85,10 @@ public:
     // Shows the drawn frame, then waits out the rest of the frame when a cap is set.
     void present();
     // Waits as present() would, without showing anything (nothing was drawn, e.g. minimised).
+    // A frame (from one poll_events to the next) is waited for once, however often this is called.
     void wait_frame();
+    // Frame periods the cap has scheduled so far.
+    std::uint64_t paced_frames() const { return paced_frames_; }
 
     GlProfile profile() const { return gl_.profile; }
     SDL_Window* sdl_window() const { return gl_.window; }
@@ -120,6 +123,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::uint64_t next_frame_due_ = 0;
+    std::uint64_t paced_frames_ = 0;
+    bool waited_this_frame_ = false;
 };
 
 }  // namespace ho

@@ -70,10 +70,13 @@ TEST_P(ShapeTest, FacesPointOutwardAndFitTheSize) {
         vec3 outward = c.closed ? centroid(*mesh, t) : vec3_up;
         EXPECT_GT(glm::dot(n, outward), 0.0f) << c.name << " triangle " << t / 3 << " faces inward";
         // Flat shading: each corner carries the face's own normal.
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_GT(glm::dot(mesh->normals[mesh->indices[t + static_cast<std::size_t>(i)]], glm::normalize(n)), 0.999f);
+        }
     }
-    if (c.closed) EXPECT_EQ(hole_or_flip(*mesh), "");
+    if (c.closed) {
+        EXPECT_EQ(hole_or_flip(*mesh), "");
+    }
     Bounds b = mesh->bounds();
     const vec3 expected = c.closed ? c.size : vec3(c.size.x, 0.0f, c.size.z);
     // Round shapes touch their box at the ends; around, a few segments fall a little short of it

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <iostream>
+
 namespace render_test {
 
 using namespace ho;
@@ -98,7 +100,17 @@ void RenderTest::SetUp() {
     ground->color = {0.45f, 0.62f, 0.30f, 1.0f};
 }
 
-void RenderTest::TearDown() { Log::set_echo(true); }
+void RenderTest::TearDown() {
+    Log::set_echo(true);
+    // A failed test keeps its pictures to look at.
+    if (folder.empty()) return;
+    if (HasFailure()) {
+        std::cout << "pictures kept in " << folder.string() << "\n";
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
 
 MeshRenderer* RenderTest::add_box(const std::string& name, vec3 position, vec4 color, vec3 size) {
     Object* o = world.create_object(name);

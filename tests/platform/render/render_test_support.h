@@ -46,7 +46,7 @@ protected:
     // A box of `color` resting on the ground at (x, z).
     ho::MeshRenderer* add_box(const std::string& name, ho::vec3 position, ho::vec4 color, ho::vec3 size = ho::vec3(1.0f));
 
-    // The world as a 320 × 180 PNG (kept in the test's folder), read back.
+    // The world as a 320 × 180 PNG in the test's folder (kept when the test fails), read back.
     ho::PixelImage shoot(const std::string& name, int width = 320, int height = 180);
     std::string png_path(const std::string& name) const;
 

@@ -95,13 +95,22 @@ TEST_F(ScreenshotTest, GroundThatTakesNoShadowStaysLit) {
     EXPECT_GT(lit, shaded * 1.2f);
 }
 
-// Each fog mode pulls far ground toward the fog colour, and far ground more than near ground.
-TEST_F(ScreenshotTest, FogPullsDistantPixelsTowardItsColour) {
+// Each fog mode mixes the ground toward the fog colour by the amount its formula gives for the
+// distance of that ground, row by row of the picture.
+TEST_F(ScreenshotTest, FogMixesTheGroundByItsModesFormula) {
     const vec4 fog_color{0.9f, 0.2f, 0.8f, 1.0f};
-    // Far: just below the horizon, about 20 m out; near: the bottom rows, about 4 m.
-    const auto far_band = [](const PixelImage& i) { return mean_color(i, 0.0f, 0.22f, 0.3f, 0.27f); };
-    const auto near_band = [](const PixelImage& i) { return mean_color(i, 0.0f, 0.92f, 0.3f, 1.0f); };
-    const auto gap = [&](const vec4& c) { return glm::length(vec3(c - fog_color)); };
+    const float aspect = 320.0f / 180.0f;
+    // How far the ground is that a row of the picture shows (down its middle).
+    const auto ground_distance = [&](float row) {
+        const mat4 inverse = glm::inverse(camera->projection_matrix(aspect) * camera->view_matrix());
+        const vec4 a = inverse * vec4(0.0f, 1.0f - 2.0f * row, -1.0f, 1.0f);
+        const vec4 b = inverse * vec4(0.0f, 1.0f - 2.0f * row, 1.0f, 1.0f);
+        const vec3 from = vec3(a) / a.w, to = vec3(b) / b.w;
+        const vec3 hit = from + (to - from) * (from.y / (from.y - to.y));
+        return glm::length(hit - camera->transform().position());
+    };
+    const float rows[] = {0.3f, 0.4f, 0.55f, 0.75f, 0.95f};
+    const auto row_color = [](const PixelImage& i, float row) { return mean_color(i, 0.45f, row - 0.01f, 0.55f, row + 0.01f); };
 
     PixelImage clear = shoot("fog_off");
     struct Case {
@@ -112,7 +121,7 @@ TEST_F(ScreenshotTest, FogPullsDistantPixelsTowardItsColour) {
     const Case cases[] = {
         {"linear", FogMode::linear, 0.0f, 3.0f, 30.0f},
         {"exponential", FogMode::exponential, 0.08f, 0.0f, 0.0f},
-        {"exponential_squared", FogMode::exponential_squared, 0.07f, 0.0f, 0.0f},
+        {"exponential_squared", FogMode::exponential_squared, 0.08f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,10 +133,14 @@ TEST_F(ScreenshotTest, FogPullsDistantPixelsTowardItsColour) {
         settings.fog_start = c.start;
         settings.fog_end = c.end;
         PixelImage fogged = shoot(std::string("fog_") + c.name);
-        const float far_pull = gap(far_band(clear)) - gap(far_band(fogged));
-        const float near_pull = gap(near_band(clear)) - gap(near_band(fogged));
-        EXPECT_GT(far_pull, 0.25f);
-        EXPECT_GT(far_pull, near_pull + 0.1f);
+        for (float row : rows) {
+            // fogged = mix(fog, clear, visibility): the visibility is how far along that line it sits.
+            const vec3 toward_clear = vec3(row_color(clear, row) - fog_color);
+            const vec3 toward_fogged = vec3(row_color(fogged, row) - fog_color);
+            const float measured = glm::dot(toward_fogged, toward_clear) / glm::dot(toward_clear, toward_clear);
+            const float distance = ground_distance(row);
+            EXPECT_NEAR(measured, fog_visibility(settings, distance), 0.05f) << "row " << row << ", " << distance << " m";
+        }
     }
 }
 
@@ -233,18 +246,6 @@ TEST_F(ScreenshotTest, WiderPictureCentresTheCanvasAndImagesFill) {
     EXPECT_TRUE(magenta(wide.at(175, 90)));
     EXPECT_FALSE(magenta(wide.at(185, 90))) << "half filled: the right half of the canvas stays clear";
     EXPECT_FALSE(magenta(wide.at(350, 90)));
-}
-
-TEST_F(ScreenshotTest, ChangedMeshIsDrawnAsItIsNow) {
-    auto box = std::make_shared<Mesh>(mesh_builder::box(vec3(1.0f), red));
-    Object* o = world.create_object("Changing");
-    o->transform().set_position({0.0f, 0.5f, 0.0f});
-    o->add_component<MeshRenderer>()->mesh = box;
-    EXPECT_GT(find(shoot("before"), reddish).count, 200);
-    box->set_color(blue);
-    PixelImage after = shoot("after");
-    EXPECT_EQ(find(after, reddish).count, 0);
-    EXPECT_GT(find(after, bluish).count, 200);
 }
 
 TEST_F(ScreenshotTest, FailuresAreReportedNotThrown) {

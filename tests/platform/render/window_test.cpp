@@ -203,6 +203,26 @@ TEST_F(WindowTest, WindowClosedBeforeTheRendererLeavesItHarmless) {
     EXPECT_TRUE(log.contains("no window to draw in"));
 }
 
+// The renderer paces the frame when it presents; an app loop that waits too must not make the
+// capped frame twice as long. Counted in scheduled periods, not timed.
+TEST_F(WindowTest, AFrameIsPacedOnceHoweverOftenItIsWaitedFor) {
+    Renderer& renderer = world.service<Renderer>();
+    ASSERT_TRUE(renderer.attach(window.get()));
+    window->set_frame_rate_cap(1000);
+    const auto before = window->paced_frames();
+    for (int frame = 0; frame < 3; ++frame) {
+        window->poll_events(&input());
+        world.step(1.0 / 60.0);  // draws, presents and waits
+        window->wait_frame();    // as an app loop might
+    }
+    EXPECT_EQ(window->paced_frames() - before, 3u);
+    // A frame the renderer skipped is still paced, once.
+    push_and_poll(window_event(SDL_WINDOWEVENT_MINIMIZED));
+    world.step(1.0 / 60.0);
+    window->wait_frame();
+    EXPECT_EQ(window->paced_frames() - before, 4u);
+}
+
 TEST_F(WindowTest, WithoutAWindowTheRendererMakesNothing) {
     Renderer& renderer = world.service<Renderer>();
     world.step(1.0 / 60.0);
