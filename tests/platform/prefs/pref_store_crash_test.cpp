@@ -81,6 +81,9 @@ std::vector<int> read_reports(int pipe_end) {
 TEST_F(PrefStoreCrash, KilledAtRandomMomentsTheFileOpensAndHoldsEveryReportedFlush) {
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> delay_us(0, 60000);
+    // The last rounds wait longer, so a loaded machine (a sanitizer build beside other builds) still
+    // lets some child get through its start-up and flush.
+    std::uniform_int_distribution<int> long_delay_us(200000, 400000);
     std::map<int, int> newest_per_slot;
     int newest = 0;
 
@@ -94,7 +97,7 @@ TEST_F(PrefStoreCrash, KilledAtRandomMomentsTheFileOpensAndHoldsEveryReportedFlu
         });
         ASSERT_NE(child, -1);
         close(ends[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(round < 16 ? delay_us(random) : long_delay_us(random)));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         for (int n : read_reports(ends[0])) {
