@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_service.h"
 #include "player/player.h"
+#include "shell/play_screen.h"
 
 #include <cmath>
 
@@ -47,6 +48,20 @@ nlohmann::ordered_json dump_player(const ho::World& world) {
     return nullptr;
 }
 
+nlohmann::ordered_json dump_level_screen(const ho::World& world) {
+    for (ho::Object* object : world.objects()) {
+        const auto* screen = object->get_component<Play_Screen>();
+        if (!screen) continue;
+        const ho::Text* timer = screen->gametimertext.get();
+        const ho::Text* objective = screen->objective_text.get();
+        return {{"panel", screen->Number},
+                {"timer", screen->gametimer},
+                {"timer_text", timer ? nlohmann::ordered_json(timer->text) : nlohmann::ordered_json(nullptr)},
+                {"objective", objective ? nlohmann::ordered_json(objective->text) : nlohmann::ordered_json(nullptr)}};
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 nlohmann::ordered_json dump_state(ho::World& world) {
@@ -56,9 +71,9 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["time"] = std::round(world.time().time_precise() * 1e6) / 1e6;
     out["scene"] = dump_scene(world);
     out["prefs"] = dump_prefs(world);
-    // The menu and the level screen fill these in once their components exist.
+    // The menu fills this in once its component exists.
     out["menu"] = nullptr;
-    out["level_screen"] = nullptr;
+    out["level_screen"] = dump_level_screen(world);
     out["player"] = dump_player(world);
     out["log"] = dump_log();
     return out;

@@ -5,8 +5,11 @@
 #include "platform/core/registry.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/render_components.h"
+#include "platform/timeline/timeline_components.h"
 #include "creatures/creature_components.h"
+#include "levels/level_components.h"
 #include "player/player_components.h"
+#include "shell/shell_components.h"
 
 namespace game {
 
@@ -18,8 +21,11 @@ void register_game_components(ho::Registry& registry) {
     ho::register_physics_components(registry);
     ho::register_render_components(registry);
     ho::register_audio_components(registry);
+    ho::register_timeline_components(registry);
+    register_shell_components(registry);
     register_player_components(registry);
     register_creature_components(registry);
+    register_level_components(registry);
 }
 
 }  // namespace game

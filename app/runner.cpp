@@ -213,7 +213,6 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
         auto now = std::chrono::steady_clock::now();
         world.step(std::chrono::duration<double>(now - last).count());
         last = now;
-        window->wait_frame();
     }
     world.quit();
     return 0;
