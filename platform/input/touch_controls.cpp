@@ -34,7 +34,8 @@ void TouchControls::process(const std::vector<TouchEvent>& touches, Input& input
         Finger* finger = find(touch.finger);
         if (touch.phase == TouchPhase::down) {
             if (finger) continue;  // a repeated down for a finger already down changes nothing
-            fingers_.push_back({touch.finger, role_for(at), at});
+            const Role role = ui_claims_ && ui_claims_(at) ? Role::none : role_for(at);
+            fingers_.push_back({touch.finger, role, at});
             finger = &fingers_.back();
             if (finger->role == Role::run) ++run_fingers_;
             if (finger->role == Role::stick) steer(at);

@@ -6,6 +6,7 @@
 
 #include "platform/core/math.h"
 
+#include <functional>
 #include <vector>
 
 namespace ho {
@@ -34,6 +35,10 @@ public:
     // Turns this frame's touches into the touch source's axes and keys.
     void process(const std::vector<TouchEvent>& touches, Input& input);
 
+    // A finger that lands on something of the UI (a button, a slider) belongs to the UI, not to
+    // the stick or the camera drag.
+    void set_ui_claim(std::function<bool(const vec2&)> claims) { ui_claims_ = std::move(claims); }
+
     const TouchLayout& layout() const { return layout_; }
     // Where the stick's knob is drawn: its centre plus the current push.
     vec2 stick_knob() const { return layout_.stick_center + stick_ * layout_.stick_radius * vec2(1.0f, -1.0f); }
@@ -51,6 +56,7 @@ private:
     Finger* find(int id);
     void steer(const vec2& at);
 
+    std::function<bool(const vec2&)> ui_claims_;
     TouchLayout layout_;
     std::vector<Finger> fingers_;
     vec2 stick_{0.0f};  // x right, y up, length at most 1

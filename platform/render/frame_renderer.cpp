@@ -34,6 +34,31 @@ const mat4 flip_z = glm::scale(mat4(1.0f), vec3(1.0f, 1.0f, -1.0f));
 
 vec3 rgb(const vec4& c) { return vec3(c); }
 
+// The UI's colour times its texture: the font atlas for glyphs, a white texel for plain shapes.
+const char* const ui_textured_vertex = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_projection;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+    v_color = a_color;
+    v_uv = a_uv;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char* const ui_textured_fragment = R"(
+in vec4 v_color;
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    o_color = v_color * texture(u_texture, v_uv);
+}
+)";
+
 }  // namespace
 
 std::unique_ptr<FrameRenderer> FrameRenderer::create(GlProfile profile, std::string* error) {
@@ -51,7 +76,7 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
     }
     depth_.id = shaders::build_program(shaders::depth_vertex, shaders::depth_fragment, profile, &why);
     sky_.id = shaders::build_program(shaders::sky_vertex, shaders::sky_fragment, profile, &why);
-    ui_.id = shaders::build_program(shaders::ui_vertex, shaders::ui_fragment, profile, &why);
+    ui_.id = shaders::build_program(ui_textured_vertex, ui_textured_fragment, profile, &why);
     if (!depth_.id || !sky_.id || !ui_.id) {
         if (error) *error = "shader, " + why;
         return false;
@@ -93,6 +118,9 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
     sky_.fog_on = at(p, "u_fog_on");
     sky_.fog_color = at(p, "u_fog_color");
     ui_.projection = at(ui_.id, "u_projection");
+    glUseProgram(ui_.id);
+    glUniform1i(at(ui_.id, "u_texture"), 0);
+    glUseProgram(0);
 
     glUseProgram(lit_.id);
     glUniform1i(lit_.texture, 0);
@@ -142,6 +170,9 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
     glEnableVertexAttribArray(shaders::attribute_color);
     glVertexAttribPointer(shaders::attribute_color, 4, GL_FLOAT, GL_FALSE, sizeof(UiCanvas::Vertex),
                           reinterpret_cast<const void*>(offsetof(UiCanvas::Vertex, color)));
+    glEnableVertexAttribArray(shaders::attribute_uv);
+    glVertexAttribPointer(shaders::attribute_uv, 2, GL_FLOAT, GL_FALSE, sizeof(UiCanvas::Vertex),
+                          reinterpret_cast<const void*>(offsetof(UiCanvas::Vertex, uv)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return true;
@@ -535,8 +566,13 @@ void FrameRenderer::draw_ui(World& world, const RenderTarget& target) {
     glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(canvas.vertices().size() * sizeof(UiCanvas::Vertex)),
                  canvas.vertices().data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(canvas.vertices().size()));
-    ++stats_.draw_calls;
+    glActiveTexture(GL_TEXTURE0);
+    for (const UiCanvas::Batch& batch : canvas.batches()) {
+        glBindTexture(GL_TEXTURE_2D, batch.texture ? gpu_texture(*batch.texture) : white_texture_);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
+        ++stats_.draw_calls;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
     glDisable(GL_BLEND);

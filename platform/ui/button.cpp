@@ -76,6 +76,11 @@ void Button::click() {
     }
 }
 
+vec4 Button::tint() const {
+    if (!clickable()) return disabled_tint;
+    return pressed() ? pressed_tint : vec4(1.0f);
+}
+
 bool Button::bound_to(std::string_view class_name, std::string_view operation,
                       const std::optional<std::string>& arg_text) const {
     for (const auto& b : on_click) {
@@ -113,7 +118,12 @@ void register_button(Registry& registry) {
         for (auto& b : static_cast<Button&>(c).on_click)
             if (Object* o = b.target.get()) b.target.reset(fn(o));
     };
-    registry.add<Button>("Button").field("interactable", &Button::interactable).custom_field(std::move(bindings)).op("click", &Button::click);
+    registry.add<Button>("Button")
+        .field("interactable", &Button::interactable)
+        .field("pressed_tint", &Button::pressed_tint)
+        .field("disabled_tint", &Button::disabled_tint)
+        .custom_field(std::move(bindings))
+        .op("click", &Button::click);
 }
 
 }  // namespace ho

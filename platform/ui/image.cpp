@@ -1,6 +1,7 @@
 #include "platform/ui/image.h"
 
 #include "platform/core/registry.h"
+#include "platform/ui/enum_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,10 @@ void register_image(Registry& registry) {
     registry.add<Image>("Image")
         .field("color", &Image::color)
         .field("sprite", &Image::sprite)
+        .field("corner_radius", &Image::corner_radius)
+        .field("raycast_target", &Image::raycast_target)
+        .custom_field(ui_detail::enum_field("fill_direction", &Image::fill_direction,
+                                            {{FillDirection::horizontal, "horizontal"}, {FillDirection::vertical, "vertical"}}))
         .custom_field(std::move(fill));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A UI image: a colour (and later a sprite) drawn in its rectangle, filled to `fill_amount`. Bars of
+// A UI image: a colour drawn in its rectangle (its UiRect), filled to `fill_amount`. Bars of
 // the game (health, water, a creature's life) are images whose fill amount is the value itself, so
 // the fill is kept in 0..1 however it is set.
 
@@ -19,6 +19,11 @@ public:
     vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
     std::string sprite;
     FillDirection fill_direction = FillDirection::horizontal;
+    // Reference pixels; 0 draws square corners.
+    float corner_radius = 0.0f;
+    // Takes the touches that land on it, so what is drawn over a button keeps it from being pressed;
+    // a button's own picture (and its children's) passes the touch on to the button.
+    bool raycast_target = true;
 
     float fill_amount() const { return fill_amount_; }
     // NaN is refused and leaves the fill as it was.

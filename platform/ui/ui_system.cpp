@@ -1,0 +1,188 @@
+#include "platform/ui/ui_system.h"
+
+#include "platform/input/input.h"
+#include "platform/render/render_components.h"
+#include "platform/ui/button.h"
+#include "platform/ui/font.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/waypoint_marker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ho {
+namespace {
+
+bool takes_touches(const Object& o) {
+    if (const Image* image = o.get_component<Image>(); image && image->enabled() && image->raycast_target) return true;
+    if (const Button* b = o.get_component<Button>(); b && b->enabled()) return true;
+    if (const Slider* s = o.get_component<Slider>(); s && s->enabled()) return true;
+    return false;
+}
+
+void draw_arrow(UiCanvas& canvas, const MarkerPlacement& at, float size, const vec4& color) {
+    const vec2 along{std::cos(at.angle), std::sin(at.angle)};
+    const vec2 across{-along.y, along.x};
+    const vec2 tip = at.point + along * (size * 0.5f);
+    const vec2 back = at.point - along * (size * 0.5f);
+    canvas.fill_triangle(tip, back + across * (size * 0.45f), back - across * (size * 0.45f), color);
+}
+
+}  // namespace
+
+UiSystem::UiSystem(World& world) : world_(world), alive_(std::make_shared<bool>(true)) {
+    // The pass may outlive this system as services go down in any order; it checks first.
+    std::weak_ptr<bool> alive = alive_;
+    pass_id_ = world.service<UiLayer>().add(
+        [this, alive](UiCanvas& canvas) {
+            if (auto a = alive.lock(); a && *a) draw(canvas);
+        },
+        pass_order);
+    world.service<Input>().touch_controls().set_ui_claim([this, alive](const vec2& point) {
+        auto a = alive.lock();
+        return a && *a && takes_touch(point);
+    });
+}
+
+// The touch controls keep the claim; it checks the same flag, so it answers "no" from now on.
+UiSystem::~UiSystem() { *alive_ = false; }
+
+std::vector<Canvas*> UiSystem::root_canvases() const {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : world_.find_objects_of_type<Canvas>()) {
+        if (!c->enabled()) continue;
+        const Object* parent = c->object().parent();
+        if (parent && canvas_of(*parent)) continue;  // drawn as part of the canvas above it
+        roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
+    return roots;
+}
+
+std::vector<UiSystem::Node> UiSystem::touch_order() const {
+    std::vector<Node> nodes;
+    std::function<void(Object&, const Rect&, float)> visit = [&](Object& o, const Rect& parent, float scale) {
+        if (!o.active_in_hierarchy()) return;
+        if (const WaypointMarker* m = o.get_component<WaypointMarker>(); m && m->enabled()) return;
+        Rect r = parent;
+        if (const UiRect* ui = o.get_component<UiRect>()) r = ui->place_in(parent, scale);
+        if (takes_touches(o)) nodes.push_back({&o, r});
+        for (Object* child : o.children()) visit(*child, r, scale);
+    };
+    for (Canvas* c : root_canvases()) {
+        const Rect root = c->root_rect();
+        if (takes_touches(c->object())) nodes.push_back({&c->object(), root});
+        for (Object* child : c->object().children()) visit(*child, root, c->scale());
+    }
+    return nodes;
+}
+
+UiSystem::Hit UiSystem::hit(const vec2& point) const {
+    Hit out;
+    const std::vector<Node> nodes = touch_order();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (!it->rect.contains(point)) continue;
+        out.blocked = true;
+        // The nearest Button or Slider at or above what was touched answers it, clickable or not.
+        for (Object* o = it->object; o; o = o->parent()) {
+            Button* b = o->get_component<Button>();
+            Slider* s = o->get_component<Slider>();
+            if (b && b->enabled()) {
+                if (b->clickable()) out.button = b;
+                return out;
+            }
+            if (s && s->enabled()) {
+                if (s->draggable()) out.slider = s;
+                return out;
+            }
+            if (o->get_component<Canvas>()) break;
+        }
+        return out;
+    }
+    return out;
+}
+
+bool UiSystem::takes_touch(const vec2& point) const { return hit(point).blocked; }
+
+bool UiSystem::holds_finger(int finger) const {
+    return std::any_of(grabs_.begin(), grabs_.end(), [finger](const Grab& g) { return g.finger == finger; });
+}
+
+void UiSystem::process_input() {
+    const int frame = world_.time().frame_count();
+    if (frame == last_input_frame_) return;
+    last_input_frame_ = frame;
+    if (const Input* input = world_.find_service<Input>()) handle_touches(input->touches());
+}
+
+void UiSystem::handle_touches(const std::vector<TouchEvent>& touches) {
+    for (const TouchEvent& touch : touches) {
+        const vec2 at{touch.x, touch.y};
+        auto grab = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.finger == touch.finger; });
+        if (touch.phase == TouchPhase::down) {
+            if (grab != grabs_.end()) continue;  // a repeated down changes nothing
+            const Hit h = hit(at);
+            if (!h.blocked) continue;
+            grabs_.push_back({touch.finger, h.button, h.slider});
+            if (h.button) h.button->set_pressed(true);
+            if (h.slider) h.slider->drag_to(at.x);
+            continue;
+        }
+        if (grab == grabs_.end()) continue;
+        Button* button = grab->button.get();
+        const bool inside = button && button->clickable() && [&] {
+            const std::optional<Rect> r = ui_rect_of(button->object());
+            return r && r->contains(at);
+        }();
+        if (button) button->set_pressed(inside);
+        if (Slider* slider = grab->slider.get(); slider && slider->draggable()) slider->drag_to(at.x);
+        if (touch.phase == TouchPhase::up) {
+            // Erased before the click: a bound operation may load a scene or touch the UI again.
+            grabs_.erase(grab);
+            if (button) button->set_pressed(false);
+            if (inside) button->click();
+        }
+    }
+    // A finger whose button went away is forgotten only when it lifts; nothing else to tidy.
+}
+
+void UiSystem::draw(UiCanvas& canvas) {
+    const Camera* camera = Camera::active(world_);
+    std::function<void(Object&, const Rect&, float)> visit = [&](Object& o, const Rect& parent, float scale) {
+        if (!o.active_in_hierarchy()) return;
+        Rect r = parent;
+        if (const UiRect* ui = o.get_component<UiRect>()) r = ui->place_in(parent, scale);
+        const Image* image = o.get_component<Image>();
+        if (const WaypointMarker* marker = o.get_component<WaypointMarker>(); marker && marker->enabled()) {
+            if (!camera) return;
+            const MarkerPlacement at = marker->place(*camera, canvas.fit());
+            if (!at.shown) return;
+            if (!at.on_screen) {
+                draw_arrow(canvas, at, marker->arrow_size * scale, marker->arrow_color);
+                return;
+            }
+            r.x = at.point.x - r.width * 0.5f;
+            r.y = at.point.y - r.height * 0.5f;
+            if (const Image* icon = marker->icon.get()) image = icon;
+        }
+        if (image && image->enabled()) {
+            const Button* button = o.get_component<Button>();
+            const vec4 tint = button && button->enabled() ? button->tint() : vec4(1.0f);
+            canvas.draw_image(*image, r, image->color * tint);
+        }
+        if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, r);
+        for (Object* child : o.children()) visit(*child, r, scale);
+    };
+    for (Canvas* c : root_canvases()) {
+        const Rect root = c->root_rect();
+        Object& o = c->object();
+        if (const Image* image = o.get_component<Image>(); image && image->enabled()) canvas.draw_image(*image, root);
+        if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, root);
+        for (Object* child : o.children()) visit(*child, root, c->scale());
+    }
+}
+
+}  // namespace ho

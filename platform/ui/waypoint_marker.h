@@ -1,0 +1,41 @@
+#pragma once
+// Points the player at a level's target. The marker is a UI object under a Canvas; its Image (or
+// the one named as `icon`) and children are drawn over the target while the target is in front
+// of the camera and on screen, centred on it. Otherwise an arrow sits at the screen's edge, on the
+// side the target is, turned toward it; a target behind the camera counts as on the side it is
+// off to. The level shows and hides the marker's object; the marker does the rest each frame.
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/render/canvas_fit.h"
+
+namespace ho {
+
+class Camera;
+class Image;
+class Registry;
+
+struct MarkerPlacement {
+    bool shown = false;      // there is a target to point at
+    bool on_screen = false;  // the icon over the target, else the arrow at the edge
+    vec2 point{0.0f};        // reference pixels: the target's point, or the arrow's centre
+    float angle = 0.0f;      // the arrow's heading, radians, 0 to the right, growing clockwise (y down)
+};
+
+class WaypointMarker : public ComponentOf<WaypointMarker> {
+public:
+    Ref<Object> target;
+    Ref<Image> icon;                    // the Image on the marker's object when not set
+    vec3 world_offset{0.0f, 1.0f, 0.0f};  // above the target's origin, metres
+    vec4 arrow_color{1.0f, 0.85f, 0.2f, 1.0f};
+    float arrow_size = 56.0f;   // reference pixels
+    float edge_margin = 48.0f;  // the arrow's centre from the screen's edge, reference pixels
+
+    // Where the marker goes for `camera` on a window fitted by `fit`.
+    MarkerPlacement place(const Camera& camera, const CanvasFit& fit) const;
+};
+
+void register_waypoint_marker(Registry& registry);
+
+}  // namespace ho

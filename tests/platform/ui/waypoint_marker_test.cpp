@@ -1,0 +1,115 @@
+// The waypoint marker: over its target while the target is on screen, else an arrow at the edge on
+// the target's side, turned toward it, also when the target is behind the camera.
+
+#include "ui_test_support.h"
+
+#include "platform/render/render_components.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/waypoint_marker.h"
+
+#include <numbers>
+
+using namespace ho;
+using namespace ui_test;
+
+namespace {
+
+constexpr float pi = std::numbers::pi_v<float>;
+
+class WaypointMarkerTest : public UiWorldTest {
+protected:
+    void SetUp() override {
+        UiWorldTest::SetUp();
+        // At the origin looking along +Z, the world's forward.
+        camera = world.create_object("Camera")->add_component<Camera>();
+        target = world.create_object("Acorn");
+        Object* o = add_box(*canvas_object, "Marker", {0.0f, 0.0f}, {64.0f, 64.0f});
+        o->add_component<Image>()->color = {0.1f, 0.9f, 0.2f, 1.0f};
+        marker = o->add_component<WaypointMarker>();
+        marker->target.reset(target);
+        marker->world_offset = vec3(0.0f);
+    }
+
+    float angle_difference(float a, float b) const { return std::abs(std::remainder(a - b, 2.0f * pi)); }
+
+    Camera* camera = nullptr;
+    Object* target = nullptr;
+    WaypointMarker* marker = nullptr;
+};
+
+TEST_F(WaypointMarkerTest, OnScreenOverTheTargetElseAnArrowAtTheEdgeTowardIt) {
+    struct Case {
+        const char* name;
+        vec3 position;
+        bool on_screen;
+        const char* edge;  // "left", "right", "top", "bottom" for an arrow
+        float angle;       // the arrow's heading, 0 right, pi/2 down
+    };
+    const Case cases[] = {
+        {"ahead", {0.0f, 0.0f, 10.0f}, true, "", 0.0f},
+        {"ahead_right", {2.0f, 0.0f, 10.0f}, true, "", 0.0f},
+        {"off_left", {-30.0f, 0.0f, 5.0f}, false, "left", pi},
+        {"off_right", {30.0f, 0.0f, 5.0f}, false, "right", 0.0f},
+        {"high_above", {0.0f, 40.0f, 5.0f}, false, "top", -pi / 2.0f},
+        {"behind_left", {-5.0f, 0.0f, -10.0f}, false, "left", pi},
+        {"behind_right", {5.0f, 0.0f, -10.0f}, false, "right", 0.0f},
+        {"straight_behind", {0.0f, 0.0f, -10.0f}, false, "bottom", pi / 2.0f},
+    };
+    const CanvasFit fit = CanvasFit::for_window(1280.0f, 720.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->transform().set_position(c.position);
+        const MarkerPlacement at = marker->place(*camera, fit);
+        ASSERT_TRUE(at.shown);
+        EXPECT_EQ(at.on_screen, c.on_screen);
+        if (c.on_screen) {
+            const vec3 vp = camera->world_to_viewport(c.position, 1280.0f / 720.0f);
+            EXPECT_NEAR(at.point.x, vp.x * 1280.0f, 0.5f);
+            EXPECT_NEAR(at.point.y, (1.0f - vp.y) * 720.0f, 0.5f);
+            continue;
+        }
+        const std::string edge = c.edge;
+        const float m = marker->edge_margin;
+        if (edge == "left") EXPECT_NEAR(at.point.x, m, 1.0f);
+        if (edge == "right") EXPECT_NEAR(at.point.x, 1280.0f - m, 1.0f);
+        if (edge == "top") EXPECT_NEAR(at.point.y, m, 1.0f);
+        if (edge == "bottom") EXPECT_NEAR(at.point.y, 720.0f - m, 1.0f);
+        EXPECT_LT(angle_difference(at.angle, c.angle), 0.3f) << "heading " << at.angle;
+    }
+    target->transform().set_position({2.0f, 0.0f, 10.0f});
+    EXPECT_GT(marker->place(*camera, fit).point.x, 700.0f) << "a target ahead on the right is right of centre";
+
+    marker->target.reset();
+    EXPECT_FALSE(marker->place(*camera, fit).shown);
+}
+
+TEST_F(WaypointMarkerTest, DrawsTheIconAtTheTargetOrOnlyTheArrow) {
+    auto& ui = world.service<UiSystem>();
+    const CanvasFit fit = CanvasFit::for_window(1280.0f, 720.0f);
+
+    target->transform().set_position({3.0f, 1.0f, 10.0f});
+    const vec2 want = marker->place(*camera, fit).point;
+    UiCanvas canvas(fit);
+    ui.draw(canvas);
+    ASSERT_EQ(canvas.vertices().size(), 6u) << "the icon's quad";
+    vec2 lo(1e9f), hi(-1e9f);
+    for (const auto& v : canvas.vertices()) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+    EXPECT_NEAR((lo.x + hi.x) * 0.5f, want.x, 0.5f);
+    EXPECT_NEAR((lo.y + hi.y) * 0.5f, want.y, 0.5f);
+    EXPECT_NEAR(hi.x - lo.x, 64.0f, 0.5f);
+
+    target->transform().set_position({-3.0f, 0.0f, -10.0f});
+    UiCanvas behind(fit);
+    ui.draw(behind);
+    ASSERT_EQ(behind.vertices().size(), 3u) << "only the arrow";
+    for (const auto& v : behind.vertices()) EXPECT_LT(v.position.x, 120.0f) << "on the left edge";
+    EXPECT_EQ(behind.vertices()[0].color, marker->arrow_color);
+
+    marker->object().set_active(false);
+    UiCanvas hidden(fit);
+    ui.draw(hidden);
+    EXPECT_TRUE(hidden.vertices().empty()) << "a hidden marker draws nothing";
+}
+
+}  // namespace
