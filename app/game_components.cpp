@@ -1,6 +1,7 @@
 #include "app/game_components.h"
 
 #include "platform/content/content_components.h"
+#include "platform/content/models/model_components.h"
 #include "platform/audio/audio_components.h"
 #include "platform/core/registry.h"
 #include "platform/physics/physics_components.h"
@@ -18,6 +19,7 @@ void register_game_components(ho::Registry& registry) {
     if (registered == &registry) return;
     registered = &registry;
     ho::register_content_components(registry);
+    ho::register_model_components(registry);
     ho::register_physics_components(registry);
     ho::register_render_components(registry);
     ho::register_audio_components(registry);

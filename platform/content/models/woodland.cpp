@@ -1,0 +1,438 @@
+// The woodland generator: lays the land, the river and everything growing on it.
+
+#include "platform/content/models/model_components.h"
+#include "platform/content/models/model_kit.h"
+#include "platform/content/models/props.h"
+#include "platform/content/models/scene_parts.h"
+#include "platform/content/models/trees.h"
+#include "platform/core/world.h"
+#include "platform/physics/heightfield_collider.h"
+#include "platform/physics/primitive_colliders.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace ho {
+namespace {
+
+using models::Rng;
+
+struct Spot {
+    vec2 at;
+    float radius;
+};
+
+bool is_free(const std::vector<Spot>& taken, vec2 p, float radius) {
+    for (const Spot& s : taken)
+        if (glm::length(s.at - p) < s.radius + radius) return false;
+    return true;
+}
+
+// Places kept free: what the scene put there itself, the paths' bridge, the caller's list.
+std::vector<Spot> scene_spots(const WoodlandGenerator& generator) {
+    std::vector<Spot> spots;
+    for (const vec3& k : generator.keep_clear) spots.push_back({vec2(k.x, k.y), k.z});
+    const Object& self = generator.object();
+    const Scene* scene = self.scene();
+    if (!scene) return spots;
+    auto local = [&](const Object& o) {
+        const vec3 p = self.transform().inverse_transform_point(o.transform().position());
+        return vec2(p.x, p.z);
+    };
+    for (const auto& root : scene->roots()) {
+        std::vector<TreeModel*> trees;
+        root->get_components_in_children(trees, true);
+        for (const TreeModel* t : trees) spots.push_back({local(t->object()), t->kind == "hollow_oak" ? 4.5f : 2.5f});
+        std::vector<PropModel*> props;
+        root->get_components_in_children(props, true);
+        for (const PropModel* p : props) spots.push_back({local(p->object()), 1.2f * p->size});
+        std::vector<FoodModel*> food;
+        root->get_components_in_children(food, true);
+        for (const FoodModel* f : food) spots.push_back({local(f->object()), 0.6f});
+    }
+    return spots;
+}
+
+// ---- ground cover ----
+
+const std::array<vec4, 3> grass_colors = {vec4{0.36f, 0.58f, 0.20f, 1.0f}, vec4{0.50f, 0.66f, 0.24f, 1.0f},
+                                          vec4{0.62f, 0.68f, 0.30f, 1.0f}};
+const std::array<vec4, 5> petal_colors = {vec4{0.97f, 0.96f, 0.92f, 1.0f}, vec4{1.0f, 0.84f, 0.26f, 1.0f},
+                                          vec4{0.95f, 0.60f, 0.70f, 1.0f}, vec4{0.68f, 0.52f, 0.92f, 1.0f},
+                                          vec4{0.98f, 0.55f, 0.25f, 1.0f}};
+
+void add_tuft(models::FlatBuilder& out, const vec3& base, Rng& rng) {
+    const int blades = rng.range_int(3, 5);
+    const vec4 color = grass_colors[static_cast<std::size_t>(rng.range_int(0, 2))];
+    for (int i = 0; i < blades; ++i) {
+        const float a = rng.range(0.0f, 2.0f * models::pi);
+        const vec3 side(std::cos(a) * 0.035f, 0.0f, std::sin(a) * 0.035f);
+        const vec3 lean(rng.range(-0.08f, 0.08f), rng.range(0.16f, 0.32f), rng.range(-0.08f, 0.08f));
+        const vec3 foot = base + vec3(rng.range(-0.06f, 0.06f), -0.02f, rng.range(-0.06f, 0.06f));
+        out.sheet(foot - side, foot + side, foot + lean, models::jitter(color, 0.1f, rng));
+    }
+}
+
+void add_flower(models::FlatBuilder& out, const vec3& base, Rng& rng) {
+    const float h = rng.range(0.12f, 0.24f);
+    const vec3 head = base + vec3(rng.range(-0.03f, 0.03f), h, rng.range(-0.03f, 0.03f));
+    out.sheet(base + vec3(-0.008f, -0.02f, 0.0f), base + vec3(0.008f, -0.02f, 0.0f), head, vec4{0.34f, 0.55f, 0.20f, 1.0f});
+    const vec4 petal = petal_colors[static_cast<std::size_t>(rng.range_int(0, 4))];
+    const int petals = 5;
+    const float size = rng.range(0.035f, 0.055f);
+    const float turn = rng.range(0.0f, 2.0f * models::pi);
+    for (int i = 0; i < petals; ++i) {
+        const float a0 = turn + 2.0f * models::pi * static_cast<float>(i) / petals;
+        const float a1 = a0 + 2.0f * models::pi / petals * 0.8f;
+        const vec3 p0 = head + vec3(std::cos(a0), 0.15f, std::sin(a0)) * size;
+        const vec3 p1 = head + vec3(std::cos(a1), 0.15f, std::sin(a1)) * size;
+        out.sheet(head, p0, p1, models::jitter(petal, 0.05f, rng));
+    }
+    out.triangle_facing(head + vec3(-0.012f, 0.01f, -0.01f), head + vec3(0.012f, 0.01f, -0.01f), head + vec3(0.0f, 0.012f, 0.014f),
+                        vec4{0.98f, 0.78f, 0.20f, 1.0f}, vec3_up);
+}
+
+void add_fern(models::FlatBuilder& out, const vec3& base, Rng& rng) {
+    const int fronds = rng.range_int(5, 7);
+    const vec4 color{0.30f, 0.52f, 0.20f, 1.0f};
+    const float turn = rng.range(0.0f, 2.0f * models::pi);
+    for (int i = 0; i < fronds; ++i) {
+        const float a = turn + 2.0f * models::pi * static_cast<float>(i) / static_cast<float>(fronds);
+        const float length = rng.range(0.45f, 0.7f);
+        const vec3 dir(std::cos(a), 0.0f, std::sin(a));
+        const vec3 across(-dir.z * 0.09f, 0.0f, dir.x * 0.09f);
+        const vec3 mid = base + dir * (length * 0.5f) + vec3(0.0f, length * 0.45f, 0.0f);
+        const vec3 tip = base + dir * length + vec3(0.0f, length * 0.2f, 0.0f);
+        const vec4 c = models::jitter(color, 0.12f, rng);
+        out.sheet(base, mid + across, mid - across, models::scaled(c, 0.85f));
+        out.sheet(mid + across, tip, mid - across, c);
+    }
+}
+
+}  // namespace
+
+models::TerrainOptions WoodlandGenerator::terrain_options() const {
+    models::TerrainOptions o;
+    o.seed = static_cast<std::uint32_t>(seed);
+    o.size = size;
+    o.cell_size = cell_size;
+    o.hill_height = hill_height;
+    o.rim_height = rim_height;
+    o.clearing_center = clearing;
+    o.clearing_radius = clearing_radius;
+    o.clearing_height = clearing_height;
+    o.river.enabled = river;
+    o.river.x = river_x;
+    o.river.width = river_width;
+    o.river.depth = river_depth;
+    o.river.wiggle = river_wiggle;
+    o.paths = paths;
+    return o;
+}
+
+const models::Terrain& WoodlandGenerator::terrain() const {
+    if (!cache_.terrain) cache_.terrain = std::make_shared<const models::Terrain>(terrain_options());
+    return *cache_.terrain;
+}
+
+float WoodlandGenerator::ground_height(float world_x, float world_z) const {
+    const Transform& t = transform();
+    vec3 p = t.inverse_transform_point(vec3(world_x, t.position().y, world_z));
+    p.y = terrain().height(p.x, p.z);
+    return t.transform_point(p).y;
+}
+
+WoodlandGenerator* WoodlandGenerator::of_scene(const Object& object) {
+    if (const Scene* scene = object.scene())
+        for (const auto& root : scene->roots())
+            if (auto* g = root->get_component_in_children<WoodlandGenerator>(true)) return g;
+    return object.world().find_object_of_type<WoodlandGenerator>();
+}
+
+void WoodlandGenerator::awake() {
+    if (object().find("Terrain")) return;
+    build();
+}
+
+void WoodlandGenerator::build() {
+    World& w = world();
+    Object& root = object();
+    const models::Terrain& land = terrain();
+    const models::TerrainOptions& opt = land.options();
+    const std::uint64_t base_seed = static_cast<std::uint64_t>(seed);
+    const vec2 corner = land.corner();
+
+    // ---- the land ----
+    {
+        Object* ground = root.create_child("Terrain");
+        ground->set_layer(models::walkable_layer);
+        ground->transform().set_local_position(vec3(corner.x, 0.0f, corner.y));
+        models::FlatBuilder placed;
+        placed.append(land.mesh(), glm::translate(mat4(1.0f), vec3(-corner.x, 0.0f, -corner.y)));
+        models::add_mesh(*ground, placed.finish(), ShadowMode::off);
+        auto* field = ground->add_component<HeightfieldCollider>();
+        field->set_heights(land.heights(), land.columns());
+        field->set_size(vec3(opt.size.x, 1.0f, opt.size.y));
+
+        Object* far = root.create_child("Far Hills");
+        far->set_layer(models::scenery_layer);
+        models::add_mesh(*far, land.apron_mesh(70.0f), ShadowMode::off);
+    }
+
+    // ---- the river ----
+    vec3 bridge_from{0.0f}, bridge_to{0.0f};
+    bool has_bridge = false;
+    if (opt.river.enabled) {
+        Object* water = root.create_child("River");
+        water->set_layer(models::scenery_layer);
+        // Its see-through alpha is in the vertex colours.
+        models::add_mesh(*water, land.water_mesh(70.0f), ShadowMode::off);
+
+        const float top = land.water_level() + 0.3f;
+        const float bed = land.water_level() - opt.river.depth - 0.2f;
+        const float half_z = opt.size.y * 0.5f;
+        const float step = 5.0f;
+        int n = 0;
+        for (float z = -half_z; z < half_z - 0.01f; z += step) {
+            const float z1 = std::min(z + step, half_z);
+            const float zm = (z + z1) * 0.5f;
+            const vec3 a(land.river_center_x(z), 0.0f, z), b(land.river_center_x(z1), 0.0f, z1);
+            Object* volume = water->create_child("Water " + std::to_string(++n));
+            volume->set_tag("water");
+            volume->set_layer(models::trigger_layer);
+            volume->transform().set_local_position(vec3(land.river_center_x(zm), (top + bed) * 0.5f, zm));
+            volume->transform().set_local_rotation(look_rotation(b - a, vec3_up));
+            auto* box = volume->add_component<BoxCollider>();
+            box->set_trigger(true);
+            box->set_size(vec3(opt.river.width + 0.6f, top - bed, glm::length(b - a) + 0.6f));
+        }
+
+        // Where the first path that crosses the river meets it, a log lies from bank to bank.
+        for (const vec2& target : opt.paths) {
+            if (!bridge) break;
+            const vec2 from = opt.clearing_center;
+            auto side = [&](float t) {
+                const vec2 p = from + (target - from) * t;
+                return p.x - land.river_center_x(p.y);
+            };
+            if (side(0.0f) * side(1.0f) >= 0.0f) continue;
+            float lo = 0.0f, hi = 1.0f;
+            for (int i = 0; i < 30; ++i) {
+                const float mid = (lo + hi) * 0.5f;
+                (side(lo) * side(mid) <= 0.0f ? hi : lo) = mid;
+            }
+            const vec2 at = from + (target - from) * lo;
+            const vec2 along = glm::normalize(target - from);
+            const float length = opt.river.width + 4.0f;
+            const float radius = 0.3f;
+            const float y = opt.river.bank_height + radius * 0.55f;
+            bridge_from = vec3(at.x - along.x * length * 0.5f, y, at.y - along.y * length * 0.5f);
+            bridge_to = vec3(at.x + along.x * length * 0.5f, y, at.y + along.y * length * 0.5f);
+            Object* log = root.create_child("Bridge");
+            log->set_layer(models::walkable_layer);
+            log->transform().set_local_position(vec3(at.x, y, at.y));
+            log->transform().set_local_rotation(look_rotation(vec3(along.x, 0.0f, along.y), vec3_up));
+            models::add_mesh(*log, models::log_mesh(static_cast<std::uint32_t>(seed) + 5u, length, radius));
+            auto* capsule = log->add_component<CapsuleCollider>();
+            capsule->set_direction(2);
+            capsule->set_radius(radius * 0.97f);
+            capsule->set_height(length);
+            has_bridge = true;
+            break;
+        }
+    }
+
+    std::vector<Spot> taken = scene_spots(*this);
+    if (has_bridge) {
+        for (float t = 0.0f; t <= 1.0f; t += 0.25f) {
+            const vec3 p = bridge_from + (bridge_to - bridge_from) * t;
+            taken.push_back({vec2(p.x, p.z), 1.5f});
+        }
+    }
+
+    // ---- the forest ----
+    Object* forest = root.create_child("Forest");
+    Rng rng(models::mix_seed(base_seed, 11));
+    std::vector<Spot> tree_spots;
+    int planted = 0;
+    for (int attempt = 0; attempt < trees * 60 && planted < trees; ++attempt) {
+        const vec2 p(rng.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), rng.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
+        const float roll = rng.uniform();
+        const models::TreeKind kind = roll < 0.45f ? models::TreeKind::oak : roll < 0.72f ? models::TreeKind::birch : models::TreeKind::pine;
+        const float room = kind == models::TreeKind::oak ? 3.6f : 2.6f;
+        if (!land.wild_ground(p.x, p.y, 2.5f) || !is_free(taken, p, 1.2f) || !is_free(tree_spots, p, room)) continue;
+        models::TreeOptions o;
+        o.kind = kind;
+        o.seed = static_cast<std::uint32_t>(rng.next());
+        o.autumn = rng.chance(autumn) ? rng.range(0.6f, 1.0f) : rng.range(0.0f, 0.15f);
+        o.lean = rng.range(0.0f, 4.0f);
+        Object* tree = forest->create_child("Tree " + std::to_string(++planted));
+        tree->transform().set_local_position(vec3(p.x, land.height(p.x, p.y) - 0.08f, p.y));
+        tree->transform().set_local_rotation(angle_axis(rng.range(0.0f, 360.0f), vec3_up));
+        models::build_tree_into(*tree, o);
+        tree_spots.push_back({p, room});
+    }
+    taken.insert(taken.end(), tree_spots.begin(), tree_spots.end());
+
+    // Beyond the edge: a few kinds of tree, each mesh shared by many, for the horizon only.
+    if (far_trees > 0) {
+        Object* far = forest->create_child("Far Trees");
+        far->set_layer(models::scenery_layer);
+        std::vector<std::shared_ptr<Mesh>> kinds;
+        Rng far_rng(models::mix_seed(base_seed, 13));
+        for (int k = 0; k < 4; ++k) {
+            models::TreeOptions o;
+            o.kind = k < 2 ? models::TreeKind::oak : k == 2 ? models::TreeKind::pine : models::TreeKind::birch;
+            o.seed = static_cast<std::uint32_t>(far_rng.next());
+            o.autumn = k == 1 ? 0.8f : 0.05f;
+            models::TreeMeshes m = models::tree_meshes(models::tree_shape(o));
+            models::FlatBuilder whole;
+            whole.append(m.trunk);
+            whole.append(m.crown);
+            kinds.push_back(std::make_shared<Mesh>(whole.finish()));
+        }
+        const vec2 half = opt.size * 0.5f;
+        for (int i = 0; i < far_trees; ++i) {
+            // Around the edge, just past it, where the far hills begin.
+            const float t = (static_cast<float>(i) + far_rng.range(0.0f, 0.8f)) / static_cast<float>(far_trees);
+            const float perimeter = 4.0f * (half.x + half.y);
+            float d = t * perimeter;
+            vec2 p;
+            const float out_by = far_rng.range(1.5f, 9.0f);
+            if (d < 2.0f * half.x) p = vec2(-half.x + d, -half.y - out_by);
+            else if ((d -= 2.0f * half.x) < 2.0f * half.y) p = vec2(half.x + out_by, -half.y + d);
+            else if ((d -= 2.0f * half.y) < 2.0f * half.x) p = vec2(half.x - d, half.y + out_by);
+            else p = vec2(-half.x - out_by, half.y - (d - 2.0f * half.x));
+            if (opt.river.enabled && land.river_distance(p.x, p.y) < opt.river.width + 2.0f) continue;
+            Object* tree = far->create_child("Far Tree " + std::to_string(i + 1));
+            tree->set_layer(models::scenery_layer);
+            // The far land lies off the grid, on the terrain's smooth shape.
+            tree->transform().set_local_position(vec3(p.x, land.shape_height(p.x, p.y) - 0.6f, p.y));
+            tree->transform().set_local_rotation(angle_axis(far_rng.range(0.0f, 360.0f), vec3_up));
+            tree->transform().set_local_scale(vec3(far_rng.range(0.9f, 1.3f)));
+            models::add_mesh(*tree, kinds[static_cast<std::size_t>(far_rng.range_int(0, 3))], ShadowMode::off);
+        }
+    }
+
+    // ---- bushes, rocks, logs ----
+    auto scatter = [&](const char* group, int count, std::uint64_t salt, auto&& place) {
+        Object* holder = root.create_child(group);
+        Rng r(models::mix_seed(base_seed, salt));
+        int made = 0;
+        for (int attempt = 0; attempt < count * 50 && made < count; ++attempt)
+            if (place(*holder, r, made)) ++made;
+    };
+    scatter("Bushes", bushes, 21, [&](Object& holder, Rng& r, int made) {
+        const vec2 p(r.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), r.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
+        // Bushes like the edge of the clearing too, and the feet of trees.
+        const float c = land.clearing_weight(p.x, p.y);
+        const bool rim = c > 0.0f && c < 0.35f && land.river_distance(p.x, p.y) > opt.river.width && land.path_weight(p.x, p.y) <= 0.0f;
+        if (!rim && !land.wild_ground(p.x, p.y, 1.5f)) return false;
+        if (!is_free(taken, p, 0.9f)) return false;
+        models::PropOptions o{models::PropKind::bush, static_cast<std::uint32_t>(r.next()), r.range(0.8f, 1.4f), r.chance(0.3f)};
+        Object* bush = models::build_prop(w, &holder, o);
+        bush->set_name("Bush " + std::to_string(made + 1));
+        bush->transform().set_local_position(vec3(p.x, land.height(p.x, p.y) - 0.05f, p.y));
+        bush->transform().set_local_rotation(angle_axis(r.range(0.0f, 360.0f), vec3_up));
+        taken.push_back({p, 0.8f * o.size});
+        return true;
+    });
+    scatter("Rocks", rocks, 31, [&](Object& holder, Rng& r, int made) {
+        vec2 p(r.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), r.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
+        const bool by_water = opt.river.enabled && made % 2 == 0;
+        if (by_water) {
+            // Half of them line the river's banks.
+            const float side = r.chance(0.5f) ? -1.0f : 1.0f;
+            p.x = land.river_center_x(p.y) + side * (opt.river.width * 0.5f + r.range(0.6f, 2.2f));
+            if (!land.contains(p.x, p.y) || std::abs(p.y) > opt.size.y * 0.5f - 3.0f) return false;
+        } else if (!land.wild_ground(p.x, p.y, 1.5f)) {
+            return false;
+        }
+        const float size = by_water ? r.range(0.45f, 1.0f) : r.range(0.5f, 1.5f);
+        if (!is_free(taken, p, 0.6f * size)) return false;
+        models::PropOptions o{models::PropKind::rock, static_cast<std::uint32_t>(r.next()), size, false};
+        Object* rock = models::build_prop(w, &holder, o);
+        rock->set_name("Rock " + std::to_string(made + 1));
+        rock->transform().set_local_position(vec3(p.x, land.height(p.x, p.y), p.y));
+        taken.push_back({p, 0.6f * size});
+        return true;
+    });
+    scatter("Logs", logs, 41, [&](Object& holder, Rng& r, int made) {
+        const vec2 p(r.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), r.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
+        const float size = r.range(0.8f, 1.15f);
+        const float yaw = r.range(0.0f, 2.0f * models::pi);
+        const vec2 along(std::sin(yaw), std::cos(yaw));
+        const vec2 a = p - along * (2.0f * size), b = p + along * (2.0f * size);
+        for (const vec2& q : {a, p, b})
+            if (!land.wild_ground(q.x, q.y, 1.5f) || !is_free(taken, q, 0.6f)) return false;
+        // Both ends near the same height, so the log lies along the ground.
+        if (std::abs(land.height(a.x, a.y) - land.height(b.x, b.y)) > 0.35f) return false;
+        models::PropOptions o{models::PropKind::log, static_cast<std::uint32_t>(r.next()), size, false};
+        Object* log = models::build_prop(w, &holder, o);
+        log->set_name("Log " + std::to_string(made + 1));
+        const float y = std::min({land.height(a.x, a.y), land.height(p.x, p.y), land.height(b.x, b.y)});
+        log->transform().set_local_position(vec3(p.x, y, p.y));
+        log->transform().set_local_rotation(angle_axis(glm::degrees(yaw), vec3_up));
+        for (const vec2& q : {a, p, b}) taken.push_back({q, 0.6f});
+        return true;
+    });
+
+    // ---- grass, flowers, ferns: one mesh, no colliders ----
+    {
+        models::FlatBuilder cover;
+        Rng r(models::mix_seed(base_seed, 51));
+        const float dry = land.water_level() + 0.12f;
+        auto ground_at = [&](vec2 p) { return vec3(p.x, land.height(p.x, p.y), p.y); };
+        auto open = [&](vec2 p) {
+            return land.contains(p.x, p.y) && land.height(p.x, p.y) > dry && land.path_weight(p.x, p.y) < 0.3f;
+        };
+        const vec2 half = opt.size * 0.5f;
+        for (int i = 0; i < grass; ++i) {
+            // Tufts gather in clumps.
+            const vec2 centre(r.range(-half.x, half.x), r.range(-half.y, half.y));
+            const int clump = r.range_int(1, 3);
+            for (int k = 0; k < clump; ++k) {
+                const vec2 p = centre + r.in_disc() * 0.35f;
+                if (open(p)) add_tuft(cover, ground_at(p), r);
+            }
+        }
+        for (int i = 0; i < flowers; ++i) {
+            // Most flowers are in the sun of the clearing.
+            vec2 p = r.chance(0.55f) ? opt.clearing_center + r.in_disc() * (opt.clearing_radius + 3.0f)
+                                     : vec2(r.range(-half.x, half.x), r.range(-half.y, half.y));
+            if (open(p)) add_flower(cover, ground_at(p), r);
+        }
+        for (const Spot& t : tree_spots)
+            for (int k = r.range_int(0, 2); k > 0; --k) {
+                const vec2 p = t.at + r.in_disc() * 2.2f;
+                if (open(p) && glm::length(p - t.at) > 0.8f) add_fern(cover, ground_at(p), r);
+            }
+        Object* ground_cover = root.create_child("Ground Cover");
+        ground_cover->set_layer(models::scenery_layer);
+        models::add_mesh(*ground_cover, cover.finish(), ShadowMode::off);
+    }
+
+    // ---- the world's edge ----
+    if (edge_walls) {
+        Object* edge = root.create_child("World Edge");
+        edge->set_layer(models::trigger_layer);
+        const vec2 half = opt.size * 0.5f;
+        const float tall = 40.0f;
+        const std::array<std::pair<vec3, vec3>, 4> walls = {{
+            {vec3(0.0f, 0.0f, half.y + 0.5f), vec3(opt.size.x + 2.0f, tall, 1.0f)},
+            {vec3(0.0f, 0.0f, -half.y - 0.5f), vec3(opt.size.x + 2.0f, tall, 1.0f)},
+            {vec3(half.x + 0.5f, 0.0f, 0.0f), vec3(1.0f, tall, opt.size.y + 2.0f)},
+            {vec3(-half.x - 0.5f, 0.0f, 0.0f), vec3(1.0f, tall, opt.size.y + 2.0f)},
+        }};
+        for (const auto& [center, extent] : walls) {
+            auto* box = edge->add_component<BoxCollider>();
+            box->set_center(center);
+            box->set_size(extent);
+        }
+    }
+}
+
+}  // namespace ho
