@@ -11,10 +11,6 @@ namespace {
 
 constexpr const char* who = "SmoothCamera";
 
-ho::vec3 unit_or_zero(const ho::vec3& v) {
-    float length = glm::length(v);
-    return length < 0.00001f ? ho::vec3(0.0f) : v / length;
-}
 
 float signed_angle_or_zero(const ho::vec3& a, const ho::vec3& b, const ho::vec3& axis) {
     if (glm::length(a) * glm::length(b) < 1e-15f) return 0.0f;
@@ -155,7 +151,7 @@ void CameraAbstract::clip_zoom() {
     if (!observed || !target) return;
     clipZoomRayPlayerToCam.setEnd(target->transform().position());
     clipZoomRayPlayerToCam.setDistance(maxCameraDistance);
-    const ho::vec3 d = unit_or_zero(clipZoomRayPlayerToCam.getDirection());
+    const ho::vec3 d = ho::unit_or_zero(clipZoomRayPlayerToCam.getDirection());
     auto& physics = world().service<ho::PhysicsWorld>();
     if (!clipZoomRayPlayerToCam.castRay(physics, hitInfo, static_cast<ho::LayerMask>(clipZoomLayer),
                                         ho::QueryTriggers::ignore)) {

@@ -10,10 +10,6 @@ float parent_z_scale(const PositionRelative& point) {
     return parent ? parent->transform().lossy_scale().z : 1.0f;
 }
 
-ho::vec3 unit_or_zero(const ho::vec3& v) {
-    float length = glm::length(v);
-    return length < 0.00001f ? ho::vec3(0.0f) : v / length;
-}
 
 }  // namespace
 
@@ -43,24 +39,24 @@ Cast::Cast(const ho::vec3& origin_point, const ho::vec3& end_point, ho::Object* 
 
 Cast::Cast(const ho::vec3& origin_point, const ho::vec3& direction, float distance, ho::Object* origin_parent,
            ho::Object* end_parent)
-    : Cast(origin_point, origin_point + unit_or_zero(direction) * distance, origin_parent, end_parent) {}
+    : Cast(origin_point, origin_point + ho::unit_or_zero(direction) * distance, origin_parent, end_parent) {}
 
 float Cast::getDistance() const { return glm::length(getDirection()); }
 
 void Cast::setDistance(float distance) {
-    setEnd(getOrigin() + unit_or_zero(getDirection()) * distance);
+    setEnd(getOrigin() + ho::unit_or_zero(getDirection()) * distance);
 }
 
 bool RayCast::castRay(ho::PhysicsWorld& physics, ho::RaycastHit& hit, std::uint32_t layer_mask,
                       ho::QueryTriggers triggers) const {
-    auto found = physics.raycast(getOrigin(), unit_or_zero(getDirection()), getDistance(), layer_mask, triggers);
+    auto found = physics.raycast(getOrigin(), ho::unit_or_zero(getDirection()), getDistance(), layer_mask, triggers);
     hit = found.value_or(ho::RaycastHit{});
     return found.has_value();
 }
 
 std::vector<ho::RaycastHit> RayCast::castRayAll(ho::PhysicsWorld& physics, std::uint32_t layer_mask,
                                                 ho::QueryTriggers triggers) const {
-    return physics.raycast_all(getOrigin(), unit_or_zero(getDirection()), getDistance(), layer_mask, triggers);
+    return physics.raycast_all(getOrigin(), ho::unit_or_zero(getDirection()), getDistance(), layer_mask, triggers);
 }
 
 void SphereCast::setRadius(float r) {
@@ -72,7 +68,7 @@ float SphereCast::getRadius() const { return radius_ * parent_z_scale(origin); }
 
 bool SphereCast::castRay(ho::PhysicsWorld& physics, ho::RaycastHit& hit, std::uint32_t layer_mask,
                          ho::QueryTriggers triggers) const {
-    auto found = physics.spherecast(getOrigin(), getRadius(), unit_or_zero(getDirection()), getDistance(), layer_mask,
+    auto found = physics.spherecast(getOrigin(), getRadius(), ho::unit_or_zero(getDirection()), getDistance(), layer_mask,
                                     triggers);
     hit = found.value_or(ho::RaycastHit{});
     return found.has_value();
@@ -80,7 +76,7 @@ bool SphereCast::castRay(ho::PhysicsWorld& physics, ho::RaycastHit& hit, std::ui
 
 std::vector<ho::RaycastHit> SphereCast::castRayAll(ho::PhysicsWorld& physics, std::uint32_t layer_mask,
                                                    ho::QueryTriggers triggers) const {
-    return physics.spherecast_all(getOrigin(), getRadius(), unit_or_zero(getDirection()), getDistance(), layer_mask,
+    return physics.spherecast_all(getOrigin(), getRadius(), ho::unit_or_zero(getDirection()), getDistance(), layer_mask,
                                   triggers);
 }
 

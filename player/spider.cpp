@@ -14,10 +14,6 @@ constexpr float pi = 3.14159265358979f;
 
 float sqr_length(const ho::vec3& v) { return glm::dot(v, v); }
 
-ho::vec3 unit_or_zero(const ho::vec3& v) {
-    float length = glm::length(v);
-    return length < 0.00001f ? ho::vec3(0.0f) : v / length;
-}
 
 // Angle between rotations in degrees; nearly equal rotations read as exactly 0.
 float rotation_angle(const ho::quat& a, const ho::quat& b) {
@@ -116,7 +112,7 @@ groundInfo Spider::GroundCheck() {
         type = RayType::DownRay;
     if (type == RayType::None) return info;
     info.isGrounded = true;
-    info.groundNormal = unit_or_zero(hitInfo.normal);
+    info.groundNormal = ho::unit_or_zero(hitInfo.normal);
     info.distanceToGround = glm::length(getColliderCenter() - hitInfo.point) - getColliderRadius();
     info.rayType = type;
     return info;
@@ -188,7 +184,7 @@ void Spider::move(ho::vec3 direction, float speed) {
 
 void Spider::turn(const ho::vec3& goalForward) {
     const ho::vec3 up = transform().up();
-    const ho::vec3 goal = unit_or_zero(ho::project_on_plane(goalForward, up));
+    const ho::vec3 goal = ho::unit_or_zero(ho::project_on_plane(goalForward, up));
     if (sqr_length(goal) < 1e-10f) return;
     if (ho::angle_between(goal, transform().forward()) < smallest_float) return;
     const ho::quat target = ho::look_rotation(goal, up);

@@ -11,10 +11,6 @@ namespace {
 constexpr const char* who = "SpiderController";
 constexpr float smallest_float = std::numeric_limits<float>::denorm_min();
 
-ho::vec3 unit_or_zero(const ho::vec3& v) {
-    float length = glm::length(v);
-    return length < 0.00001f ? ho::vec3(0.0f) : v / length;
-}
 
 ho::vec3 flatten(const ho::vec3& v, const ho::vec3& up) {
     return glm::dot(up, up) < smallest_float ? v : ho::project_on_plane(v, up);
@@ -42,8 +38,8 @@ ho::vec3 SpiderController::getInput() const {
     const ho::vec3 u = body->transform().up();
     const ho::vec3 r = body->transform().right();
     const ho::quat view = cam->getCamTargetRotation();
-    const ho::vec3 forward = unit_or_zero(flatten(view * ho::vec3_forward, u));
-    const ho::vec3 right = unit_or_zero(flatten(view * ho::vec3_right, u));
+    const ho::vec3 forward = ho::unit_or_zero(flatten(view * ho::vec3_forward, u));
+    const ho::vec3 right = ho::unit_or_zero(flatten(view * ho::vec3_right, u));
 
     const auto& input = world().service<ho::Input>();
     ho::vec3 direction = forward * input.axis("Vertical") + right * input.axis("Horizontal");

@@ -56,6 +56,11 @@ vec3 safe_normalize(const vec3& v) {
     return v / std::sqrt(len2);
 }
 
+vec3 unit_or_zero(const vec3& v) {
+    float length = glm::length(v);
+    return length < 0.00001f ? vec3_zero : v / length;
+}
+
 quat look_rotation(const vec3& forward, const vec3& up) {
     vec3 f = safe_normalize(forward);
     if (glm::dot(f, f) < 0.5f) return quat_identity();

@@ -47,6 +47,8 @@ quat rotate_towards(const quat& from, const quat& to, float max_degrees);
 vec3 lerp_clamped(const vec3& a, const vec3& b, float t);
 vec3 project_on_plane(const vec3& v, const vec3& plane_normal);
 vec3 safe_normalize(const vec3& v);
+// Unit length, or zero for a vector shorter than 0.00001: the game's rule for directions.
+vec3 unit_or_zero(const vec3& v);
 float move_towards(float current, float target, float max_delta);
 float lerp_angle(float a_degrees, float b_degrees, float t);
 float clamp01(float v);
