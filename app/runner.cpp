@@ -182,6 +182,8 @@ int run_headless(ho::World& world, const RunOptions& options, std::optional<Scri
 int run_windowed(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
     auto window = ho::Window::create();
     if (!window) return 1;
+    // On a desktop the left button stands in for a finger, so the on-screen buttons can be clicked.
+    window->input_translator().set_mouse_as_touch(true);
     auto& renderer = world.service<ho::Renderer>();
     if (!renderer.attach(window.get())) return 1;
     auto& mixer = world.service<ho::Mixer>();
