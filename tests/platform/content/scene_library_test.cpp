@@ -51,11 +51,11 @@ struct SceneOfTheGame {
     const char* some_object;
 };
 
-TEST_F(ContentSceneLibrary, EveryGameSceneLoadsAndRuns) {
+// The scenes made of engine components only; the game's own scenes are loaded by the game's tests.
+TEST_F(ContentSceneLibrary, TheEngineOnlyScenesLoadAndRun) {
     ASSERT_TRUE(attach_game_content());
     const SceneOfTheGame scenes[] = {
         {{0, "menu"}, 0, "Canvas/Play"},
-        {{1, "level"}, 1, "Canvas/Home"},
         {{-1, "consent"}, -1, "Canvas/Panel/Continue"},
     };
     for (const auto& s : scenes) {
@@ -70,27 +70,6 @@ TEST_F(ContentSceneLibrary, EveryGameSceneLoadsAndRuns) {
         EXPECT_EQ(scene().name(), s.request.name);
         EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
     }
-}
-
-TEST_F(ContentSceneLibrary, TheMenusPlayButtonLoadsTheLevelAtTheEndOfTheFrame) {
-    ASSERT_TRUE(attach_game_content());
-    ASSERT_TRUE(world.load_scene_now({0, "menu"}));
-    ho::Button* play = ho::find_bound_button(world, "SceneSwitch", "load_index", "1");
-    ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->object().path(), "Canvas/Play");
-
-    play->click();
-    EXPECT_EQ(scene().name(), "menu");  // a load waits for the end of the frame
-    world.step(1.0f / 60.0f);
-    EXPECT_EQ(scene().name(), "level");
-    EXPECT_EQ(scene().build_index(), 1);
-
-    ho::Button* home = ho::find_bound_button(world, "SceneSwitch", "load_index", "0");
-    ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->object().path(), "Canvas/Home");
-    home->click();
-    world.step(1.0f / 60.0f);
-    EXPECT_EQ(scene().name(), "menu");
 }
 
 TEST_F(ContentSceneLibrary, ASceneSwitchLoadsByName) {

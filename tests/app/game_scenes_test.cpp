@@ -1,0 +1,77 @@
+// Every authored scene loads with the game's components and runs without an error line, and the
+// ways between the menu and the level work through their buttons.
+
+#include "app/runner.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/ui/button.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+class GameScenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prefs = std::filesystem::temp_directory_path() / ("hollowoak-scenes-" + std::to_string(::getpid()) + ".db");
+    }
+    void TearDown() override {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(prefs.string() + suffix);
+    }
+    int start_in(ho::World& world, const char* scene) {
+        game::RunOptions options;
+        options.headless = true;
+        options.frames = 1;
+        options.scene = scene;
+        options.content_dir = HO_CONTENT_DIR;
+        options.prefs_file = prefs.string();
+        return game::prepare_world(world, options);
+    }
+    std::filesystem::path prefs;
+};
+
+TEST_F(GameScenes, EverySceneLoadsAndRunsWithoutErrors) {
+    for (const char* scene : {"0", "1", "consent", "glade", "woodland"}) {
+        SCOPED_TRACE(scene);
+        ho::LogCapture log;
+        ho::World world;
+        ASSERT_EQ(start_in(world, scene), 0);
+        world.run_frames(30);
+        EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
+    }
+}
+
+TEST_F(GameScenes, TheMenusPlayLoadsTheLevelAndTheLevelsHomeGoesBack) {
+    ho::World world;
+    ASSERT_EQ(start_in(world, "0"), 0);
+    ho::Button* play = ho::find_bound_button(world, "SceneSwitch", "load_index", "1");
+    ASSERT_NE(play, nullptr);
+    play->click();
+    world.step(1.0 / 60.0);
+    ASSERT_EQ(world.active_scene()->build_index(), 1);
+
+    world.run_frames(5);
+    // Level 1 opens on its cut-scene: skip it, start play, pause; home is on the pause panel.
+    auto click = [&](const char* cls, const char* op, std::optional<std::string> arg = std::nullopt) {
+        ho::Button* b = ho::find_bound_button(world, cls, op, arg);
+        ASSERT_NE(b, nullptr) << cls << "." << op;
+        b->click();
+        world.run_frames(2);
+    };
+    click("level1", "stoptimeline");
+    click("Play_Screen", "Onclick_Playscreen", "0");
+    ho::Button* pause = ho::find_bound_button(world, "Play_Screen", "Onclick_Playscreen", "1");
+    ASSERT_NE(pause, nullptr);
+    pause->click();
+    world.step(1.0 / 60.0);
+    ho::Button* home = ho::find_bound_button(world, "Play_Screen", "Home");
+    ASSERT_NE(home, nullptr);
+    home->click();
+    world.step(1.0 / 60.0);
+    EXPECT_EQ(world.active_scene()->build_index(), 0);
+}
+
+}  // namespace
