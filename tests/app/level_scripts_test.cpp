@@ -17,6 +17,7 @@ struct LevelScript {
 TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
     const LevelScript levels[] = {
         {0, "level1.txt", 700},
+        {1, "level2.txt", 1100},
     };
     for (const auto& level : levels) {
         auto folder = test::fresh_folder("level-script");
