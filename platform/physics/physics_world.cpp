@@ -70,11 +70,17 @@ struct CastFilter {
     bool admits(const Collider* c) const {
         return c && (triggers || !c->is_trigger()) && ((layers >> c->object().layer()) & 1u) != 0;
     }
-    // A body is let through whole; its colliders are judged one by one as they are hit.
+    // A body is let through when one of its colliders could be hit; each is judged again when hit.
+    // Turning the rest away here matters: a cast that starts inside its own body (the squirrel's
+    // ground casts do) would otherwise run the costly penetration solver against it every step.
     bool admits(const btBroadphaseProxy* proxy) const {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object->getUserIndex() == tag_collider) return admits(static_cast<const Collider*>(object->getUserPointer()));
-        return object->getUserIndex() == tag_body;
+        if (object->getUserIndex() != tag_body) return false;
+        const auto* body = static_cast<const RigidBody*>(object->getUserPointer());
+        for (const Collider* c : body->colliders())
+            if (admits(c)) return true;
+        return false;
     }
 };
 
