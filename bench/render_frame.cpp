@@ -5,8 +5,15 @@
 // every MeshRenderer, fitting the shadow, setting uniforms. BM_BareGlFrame issues the same draw
 // calls with raw GL, the same shaders and the same matrices, worked out once beforehand: the floor
 // any renderer of this scene stands on. Both end with glFinish, so the software rasteriser's work
-// counts, and both measure wall time. BM_OursOverBare alternates the two in small batches so that
-// drift hits both alike; its `ratio` counter is ours / bare.
+// counts, and both measure wall time. BM_OurFrame leaves out what is out of sight, as the game does;
+// BM_OursOverBare switches that off so both draw the same, and alternates the two in small batches so
+// that drift hits both alike; its `ratio` counter is ours / bare.
+//
+// BM_WideWood is the level at its full size: 800 trees over 240 × 240 m around a camera at the
+// squirrel's height with a 110 m far clip, turned a full circle in 24 steps so its figures are a mean
+// over every direction. Its argument switches the renderer's culling on (1) or off (0); its counters
+// are the renderers drawn, and left out, per frame in each pass. BM_WideWoodCulledOverWhole
+// alternates laps with culling on and off; its `ratio` counter is culled / whole.
 //
 // HO_BENCH_PNG=/path/frame.png writes our frame once, to look at.
 
@@ -58,34 +65,61 @@ Gl& gl() {
     return *g;
 }
 
-// The woodland: trees of three sizes, scaled and turned by their transforms, as the game places them.
+// A tree of one of three sizes at (x, z), scaled and turned by its transform, as the game places them.
+void plant_tree(World& world, float x, float z, int kind, float scale, float turn, vec4 crown_color) {
+    Object* tree = world.create_object("Tree");
+    tree->transform().set_position({x, 0.0f, z});
+    tree->transform().set_rotation(euler(0.0f, turn, 0.0f));
+    tree->transform().set_local_scale(vec3(scale));
+    Object* trunk = tree->create_child("Trunk");
+    trunk->transform().set_local_position({0.0f, 0.5f + 0.25f * static_cast<float>(kind), 0.0f});
+    auto* t = trunk->add_component<MeshRenderer>();
+    t->mesh_name = "cylinder";
+    t->size = {0.35f, 1.0f + 0.5f * static_cast<float>(kind), 0.35f};
+    t->segments = 6;
+    t->color = {0.45f, 0.32f, 0.22f, 1.0f};
+    Object* crown = tree->create_child("Crown");
+    crown->transform().set_local_position({0.0f, 2.2f + 0.6f * static_cast<float>(kind), 0.0f});
+    auto* c = crown->add_component<MeshRenderer>();
+    c->mesh_name = "cone";
+    c->size = {1.8f, 2.4f + 0.6f * static_cast<float>(kind), 1.8f};
+    c->segments = 7;
+    c->color = crown_color;
+}
+
+struct Random {
+    unsigned seed = 7;
+    float operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    }
+};
+
+void add_sky_and_ground(World& world, float ground_size, int ground_segments) {
+    RenderSettings& settings = world.service<RenderSettings>();
+    settings.fog = true;
+    settings.fog_density = 0.02f;
+    Object* sun = world.create_object("Sun");
+    sun->transform().set_rotation(euler(50.0f, -30.0f, 0.0f));
+    sun->add_component<Light>();
+    auto* ground = world.create_object("Ground")->add_component<MeshRenderer>();
+    ground->mesh = std::make_shared<Mesh>(mesh_builder::plane({ground_size, ground_size}, ground_segments));
+    ground->color = {0.55f, 0.66f, 0.36f, 1.0f};
+}
+
+// The woodland: 200 trees in front of the camera.
 struct Woodland {
     World world;
     Woodland() {
         Log::set_echo(false);
         world.create_empty_scene("woodland");
-        RenderSettings& settings = world.service<RenderSettings>();
-        settings.fog = true;
-        settings.fog_density = 0.02f;
-
         Object* cam = world.create_object("Camera");
         cam->transform().set_position({0.0f, 3.0f, -8.0f});
         cam->transform().look_at({0.0f, 1.5f, 6.0f});
         cam->add_component<Camera>()->field_of_view = 55.0f;
+        add_sky_and_ground(world, 200.0f, 40);
 
-        Object* sun = world.create_object("Sun");
-        sun->transform().set_rotation(euler(50.0f, -30.0f, 0.0f));
-        sun->add_component<Light>();
-
-        auto* ground = world.create_object("Ground")->add_component<MeshRenderer>();
-        ground->mesh = std::make_shared<Mesh>(mesh_builder::plane({200.0f, 200.0f}, 40));
-        ground->color = {0.55f, 0.66f, 0.36f, 1.0f};
-
-        unsigned seed = 7;
-        auto random = [&] {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<float>(seed >> 8) / 16777216.0f;
-        };
+        Random random;
         int trees = 0;
         while (trees < 200) {
             const float x = (random() - 0.5f) * 80.0f;
@@ -93,32 +127,61 @@ struct Woodland {
             if (std::abs(x) < 2.0f && z < 8.0f) continue;
             const int kind = trees % 3;
             const float scale = 0.8f + random() * 0.6f;
-            Object* tree = world.create_object("Tree");
-            tree->transform().set_position({x, 0.0f, z});
-            tree->transform().set_rotation(euler(0.0f, random() * 360.0f, 0.0f));
-            tree->transform().set_local_scale(vec3(scale));
-            Object* trunk = tree->create_child("Trunk");
-            trunk->transform().set_local_position({0.0f, 0.5f + 0.25f * static_cast<float>(kind), 0.0f});
-            auto* t = trunk->add_component<MeshRenderer>();
-            t->mesh_name = "cylinder";
-            t->size = {0.35f, 1.0f + 0.5f * static_cast<float>(kind), 0.35f};
-            t->segments = 6;
-            t->color = {0.45f, 0.32f, 0.22f, 1.0f};
-            Object* crown = tree->create_child("Crown");
-            crown->transform().set_local_position({0.0f, 2.2f + 0.6f * static_cast<float>(kind), 0.0f});
-            auto* c = crown->add_component<MeshRenderer>();
-            c->mesh_name = "cone";
-            c->size = {1.8f, 2.4f + 0.6f * static_cast<float>(kind), 1.8f};
-            c->segments = 7;
-            c->color = {0.30f + random() * 0.1f, 0.52f + random() * 0.1f, 0.28f, 1.0f};
+            const float turn = random() * 360.0f;
+            const vec4 crown{0.30f + random() * 0.1f, 0.52f + random() * 0.1f, 0.28f, 1.0f};
+            plant_tree(world, x, z, kind, scale, turn, crown);
             ++trees;
         }
         world.run_frames(1);
     }
 };
 
+// The whole level: 800 trees all round a camera at the squirrel's height in the middle of the map.
+struct WideWood {
+    static constexpr int trees = 800;
+    static constexpr float span = 240.0f;
+    static constexpr int views = 24;
+    World world;
+    Object* camera = nullptr;
+    WideWood() {
+        Log::set_echo(false);
+        world.create_empty_scene("wide wood");
+        camera = world.create_object("Camera");
+        auto* c = camera->add_component<Camera>();
+        c->field_of_view = 55.0f;
+        c->far_clip = 110.0f;
+        look(0);
+        add_sky_and_ground(world, span, 48);
+
+        Random random;
+        int planted = 0;
+        while (planted < trees) {
+            const float x = (random() - 0.5f) * span;
+            const float z = (random() - 0.5f) * span;
+            if (x * x + z * z < 9.0f) continue;
+            const int kind = planted % 3;
+            const float scale = 0.8f + random() * 0.6f;
+            const float turn = random() * 360.0f;
+            const vec4 crown{0.30f + random() * 0.1f, 0.52f + random() * 0.1f, 0.28f, 1.0f};
+            plant_tree(world, x, z, kind, scale, turn, crown);
+            ++planted;
+        }
+        world.run_frames(1);
+    }
+    // The `view`th of `views` directions round the circle, looking a little down.
+    void look(int view) {
+        camera->transform().set_position({0.0f, 1.8f, 0.0f});
+        camera->transform().set_rotation(euler(6.0f, 360.0f * static_cast<float>(view % views) / views, 0.0f));
+    }
+};
+
 Woodland& woodland() {
     static Woodland* w = new Woodland();
+    return *w;
+}
+
+WideWood& wide_wood() {
+    static WideWood* w = new WideWood();
     return *w;
 }
 
@@ -138,6 +201,31 @@ FrameRenderer& ours() {
 void our_frame() {
     ours().render(woodland().world, gl().target->target());
     glFinish();
+}
+
+// What a lap of the wide wood's views drew, summed.
+struct Lap {
+    double drawn = 0, culled = 0, shadow_casters = 0, shadow_culled = 0;
+    void add(const FrameStats& s) {
+        drawn += s.drawn;
+        culled += s.culled;
+        shadow_casters += s.shadow_casters;
+        shadow_culled += s.shadow_culled;
+    }
+};
+
+Lap wide_wood_lap(bool culling) {
+    WideWood& wood = wide_wood();
+    ours().set_culling(culling);
+    Lap lap;
+    for (int view = 0; view < WideWood::views; ++view) {
+        wood.look(view);
+        ours().render(wood.world, gl().target->target());
+        glFinish();
+        lap.add(ours().stats());
+    }
+    ours().set_culling(true);
+    return lap;
 }
 
 // ---- bare GL: the same draws, nothing worked out per frame ----------------------------------------
@@ -386,6 +474,7 @@ BENCHMARK(BM_BareGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OursOverBare(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
+    ours().set_culling(false);
     bare().frame();
     our_frame();
     clock::duration ours_total{}, bare_total{};
@@ -398,11 +487,54 @@ void BM_OursOverBare(benchmark::State& state) {
         ours_total += t1 - t0;
         bare_total += t2 - t1;
     }
+    ours().set_culling(true);
     state.counters["ratio"] = std::chrono::duration<double>(ours_total).count() / std::chrono::duration<double>(bare_total).count();
     state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours_total).count() / (3.0 * static_cast<double>(state.iterations()));
     state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare_total).count() / (3.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_OursOverBare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_WideWood(benchmark::State& state) {
+    using clock = std::chrono::steady_clock;
+    const bool culling = state.range(0) != 0;
+    Lap lap = wide_wood_lap(culling);
+    clock::duration total{};
+    for (auto _ : state) {
+        const auto start = clock::now();
+        lap = wide_wood_lap(culling);
+        total += clock::now() - start;
+    }
+    state.SetItemsProcessed(state.iterations() * WideWood::views);
+    const double frames = WideWood::views;
+    state.counters["frame_ms"] =
+        std::chrono::duration<double, std::milli>(total).count() / (frames * static_cast<double>(state.iterations()));
+    state.counters["drawn"] = lap.drawn / frames;
+    state.counters["culled"] = lap.culled / frames;
+    state.counters["casters"] = lap.shadow_casters / frames;
+    state.counters["casters_culled"] = lap.shadow_culled / frames;
+}
+BENCHMARK(BM_WideWood)->ArgName("culling")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WideWoodCulledOverWhole(benchmark::State& state) {
+    using clock = std::chrono::steady_clock;
+    wide_wood_lap(true);
+    wide_wood_lap(false);
+    clock::duration culled_total{}, whole_total{};
+    for (auto _ : state) {
+        auto t0 = clock::now();
+        wide_wood_lap(true);
+        auto t1 = clock::now();
+        wide_wood_lap(false);
+        auto t2 = clock::now();
+        culled_total += t1 - t0;
+        whole_total += t2 - t1;
+    }
+    const double frames = static_cast<double>(state.iterations()) * WideWood::views;
+    state.counters["ratio"] = std::chrono::duration<double>(culled_total).count() / std::chrono::duration<double>(whole_total).count();
+    state.counters["culled_ms"] = std::chrono::duration<double, std::milli>(culled_total).count() / frames;
+    state.counters["whole_ms"] = std::chrono::duration<double, std::milli>(whole_total).count() / frames;
+}
+BENCHMARK(BM_WideWoodCulledOverWhole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 

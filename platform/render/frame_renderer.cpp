@@ -34,6 +34,72 @@ const mat4 flip_z = glm::scale(mat4(1.0f), vec3(1.0f, 1.0f, -1.0f));
 
 vec3 rgb(const vec4& c) { return vec3(c); }
 
+// The sides of a clip volume a box lies wholly beyond, one bit each; none when some of it may be inside.
+enum ClipSide : unsigned {
+    beyond_left = 1u << 0,
+    beyond_right = 1u << 1,
+    beyond_bottom = 1u << 2,
+    beyond_top = 1u << 3,
+    beyond_near = 1u << 4,
+    beyond_far = 1u << 5,
+};
+
+// `to_clip` takes the box's own space to clip space. Testing its eight corners there, rather than a
+// box or sphere around it in the world, keeps a long turned trunk or a wide flat ground from being
+// drawn far more often than it shows, and the half-space tests stay right for corners behind the eye,
+// where w is negative. The small allowance is for the GPU rounding the same corner differently.
+unsigned beyond_sides(const mat4& to_clip, const vec3& lo, const vec3& hi) {
+    const vec4 origin = to_clip * vec4(lo, 1.0f);
+    const vec4 along_x = to_clip[0] * (hi.x - lo.x);
+    const vec4 along_y = to_clip[1] * (hi.y - lo.y);
+    const vec4 along_z = to_clip[2] * (hi.z - lo.z);
+    unsigned every = ~0u;
+    for (int i = 0; i < 8 && every; ++i) {
+        vec4 p = origin;
+        if (i & 1) p += along_x;
+        if (i & 2) p += along_y;
+        if (i & 4) p += along_z;
+        const float w = p.w + 1e-4f * std::abs(p.w);
+        unsigned sides = 0;
+        if (p.x < -w) sides |= beyond_left;
+        if (p.x > w) sides |= beyond_right;
+        if (p.y < -w) sides |= beyond_bottom;
+        if (p.y > w) sides |= beyond_top;
+        if (p.z < -w) sides |= beyond_near;
+        if (p.z > w) sides |= beyond_far;
+        every &= sides;
+    }
+    return every;
+}
+
+// The camera's view as six planes facing inwards, scaled so a point's sum against one is its
+// distance from it.
+std::array<vec4, 6> view_planes(const mat4& view_projection) {
+    const mat4 rows = glm::transpose(view_projection);
+    std::array<vec4, 6> planes = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                                  rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+    for (vec4& plane : planes) plane /= std::max(glm::length(vec3(plane)), 1e-12f);
+    return planes;
+}
+
+// Whether a box's shadow, the box swept on along the sun's rays (`travel`), stays more than `margin`
+// outside one side of the view, so that no pixel in sight can take any of it. Only a side the rays
+// do not cross inwards can tell: a caster behind the camera on the sun's side still shades the view.
+bool shadow_misses_view(const std::array<vec4, 6>& planes, const vec3& travel, float margin, const mat4& model,
+                        const vec3& lo, const vec3& hi) {
+    const vec3 half = (hi - lo) * 0.5f;
+    const vec3 centre = vec3(model * vec4((lo + hi) * 0.5f, 1.0f));
+    const vec3 axis_x = vec3(model[0]) * half.x, axis_y = vec3(model[1]) * half.y, axis_z = vec3(model[2]) * half.z;
+    for (const vec4& plane : planes) {
+        const vec3 inwards(plane);
+        if (glm::dot(inwards, travel) > 0.0f) continue;
+        const float reach = std::abs(glm::dot(inwards, axis_x)) + std::abs(glm::dot(inwards, axis_y)) +
+                            std::abs(glm::dot(inwards, axis_z));
+        if (glm::dot(inwards, centre) + plane.w + reach < -margin) return true;
+    }
+    return false;
+}
+
 // The UI's colour times its texture: the font atlas for glyphs, a white texel for plain shapes.
 const char* const ui_textured_vertex = R"(
 layout(location = 0) in vec2 a_position;
@@ -380,6 +446,11 @@ void FrameRenderer::render(World& world, const RenderTarget& target) {
         return;
     }
 
+    const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
+    const mat4 view = camera->view_matrix();
+    const mat4 projection = camera->projection_matrix(aspect);
+    const mat4 view_projection = projection * view;
+
     // ---- what is drawn ----
     items_.clear();
     bool any_caster = false;
@@ -387,21 +458,27 @@ void FrameRenderer::render(World& world, const RenderTarget& target) {
         if (!r->enabled()) continue;
         const Mesh* mesh = r->resolved_mesh();
         if (!mesh) continue;
+        // Looked up even when out of sight, so turning the camera back does not upload it again.
         GpuMesh* gpu = gpu_mesh(*mesh);
         if (!gpu) continue;
         const Texture* texture = r->resolved_texture();
-        DrawItem item;
+        DrawItem item{};
         item.mesh = gpu;
         item.texture = texture ? gpu_texture(*texture) : 0;
         item.model = r->transform().local_to_world();
-        item.normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        item.drawn = r->drawn();
+        item.casts = r->casts_shadow();
+        if (item.drawn && culling_ && beyond_sides(view_projection * item.model, gpu->bounds_min, gpu->bounds_max)) {
+            item.drawn = false;
+            ++stats_.culled;
+        }
+        any_caster = any_caster || item.casts;
+        if (!item.drawn && !item.casts) continue;
+        if (item.drawn) item.normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
         item.color = r->color;
         item.texture_scale = r->texture_scale;
         item.vertex_colors = r->vertex_colors ? 1.0f : 0.0f;
         item.receive_shadows = r->receive_shadows;
-        item.drawn = r->drawn();
-        item.casts = r->casts_shadow();
-        any_caster = any_caster || item.casts;
         items_.push_back(item);
     }
     // Fewer state changes: same texture, then same mesh, together.
@@ -409,10 +486,6 @@ void FrameRenderer::render(World& world, const RenderTarget& target) {
         return a.texture != b.texture ? a.texture < b.texture : a.mesh < b.mesh;
     });
 
-    const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
-    const mat4 view = camera->view_matrix();
-    const mat4 projection = camera->projection_matrix(aspect);
-    const mat4 view_projection = projection * view;
     const vec3 camera_position = camera->transform().position();
     const vec3 to_sun = sun ? -safe_normalize(sun->direction()) : vec3_up;
     const vec3 sun_color = sun ? rgb(sun->color) * std::max(sun->intensity, 0.0f) : vec3(0.0f);
@@ -435,8 +508,25 @@ void FrameRenderer::render(World& world, const RenderTarget& target) {
         glUseProgram(depth_.id);
         glUniformMatrix4fv(depth_.light_view_projection, 1, GL_FALSE, glm::value_ptr(light_view_projection));
         const GpuMesh* bound = nullptr;
+        // A caster on the sun's side of the covered sphere still throws its shadow into it, so only
+        // the map's sides and its far end leave one out.
+        constexpr unsigned outside_the_map = beyond_left | beyond_right | beyond_bottom | beyond_top | beyond_far;
+        // The map is square round a sphere about the view, which covers far more ground than the view
+        // does; a caster whose shadow falls only on that extra ground is left out too. The lit shader
+        // reads the map up to about four texels from where a pixel lands (its filter taps and the
+        // normal offset), so a shadow that near the view's edge still counts.
+        const std::array<vec4, 6> planes = view_planes(view_projection);
+        const vec3 travel = safe_normalize(sun->direction());
+        const float margin = 8.0f * texel_world;
         for (const DrawItem& item : items_) {
             if (!item.casts) continue;
+            if (culling_ &&
+                ((beyond_sides(light_view_projection * item.model, item.mesh->bounds_min, item.mesh->bounds_max) &
+                  outside_the_map) ||
+                 shadow_misses_view(planes, travel, margin, item.model, item.mesh->bounds_min, item.mesh->bounds_max))) {
+                ++stats_.shadow_culled;
+                continue;
+            }
             if (item.mesh != bound) glBindVertexArray((bound = item.mesh)->vao);
             glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(item.model));
             glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);

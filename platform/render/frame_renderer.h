@@ -36,6 +36,8 @@ struct FrameStats {
     const Camera* camera = nullptr;
     int drawn = 0;           // renderers in the main pass
     int shadow_casters = 0;  // renderers in the shadow map
+    int culled = 0;          // renderers left out of the main pass, wholly outside the camera's view
+    int shadow_culled = 0;   // casters left out of the shadow map: outside it, or shading nothing in view
     int draw_calls = 0;
     bool shadow_pass = false;
     bool sky = false;
@@ -59,6 +61,10 @@ public:
 
     void render(World& world, const RenderTarget& target);
     const FrameStats& stats() const { return stats_; }
+    // Leaving out what lies wholly outside the view and the shadow map's reach; on unless switched
+    // off to measure what it saves.
+    void set_culling(bool on) { culling_ = on; }
+    bool culling() const { return culling_; }
     std::size_t cached_meshes() const { return meshes_.size(); }
     std::size_t cached_textures() const { return textures_.size(); }
 
@@ -138,6 +144,7 @@ private:
     std::vector<DrawItem> items_;
     long frame_ = 0;
     FrameStats stats_;
+    bool culling_ = true;
     bool reported_gl_error_ = false;
 };
 

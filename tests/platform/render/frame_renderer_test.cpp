@@ -151,4 +151,140 @@ TEST_F(FrameRendererTest, TheSameFrameDrawsOnGles) {
     EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
 }
 
+// The camera sits at (0, 2.2, -6) looking at the origin through 50° from top to bottom; the boxes
+// are red, so any that reaches the picture shows.
+TEST_F(FrameRendererTest, MainPassLeavesOutOnlyWhatIsWhollyOutsideTheView) {
+    camera->far_clip = 40.0f;
+    const vec4 red{0.85f, 0.12f, 0.1f, 1.0f};
+    struct Case {
+        const char* name;
+        vec3 position;
+        vec3 size;
+        bool drawn;
+    } cases[] = {
+        {"in front", {0.0f, 0.5f, 0.0f}, vec3(1.0f), true},
+        {"behind the camera", {0.0f, 0.5f, -12.0f}, vec3(1.0f), false},
+        {"beyond the far clip", {0.0f, 0.5f, 45.0f}, vec3(1.0f), false},
+        {"far off to the left", {-30.0f, 0.5f, 0.0f}, vec3(1.0f), false},
+        {"high above the view", {0.0f, 30.0f, 0.0f}, vec3(1.0f), false},
+        // Centres outside, a part inside.
+        {"across the left edge", {-12.0f, 0.5f, 0.0f}, {20.0f, 1.0f, 1.0f}, true},
+        {"from behind the camera into the view", {0.0f, 0.5f, -12.0f}, {1.0f, 1.0f, 20.0f}, true},
+        {"across the far clip", {0.0f, 0.5f, 34.0f}, {1.0f, 1.0f, 4.0f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshRenderer* box = add_box(c.name, c.position, red, c.size);
+        box->shadow_mode = ShadowMode::off;
+        const int reddish_pixels = find(frame(), reddish).count;
+        EXPECT_EQ(renderer->stats().drawn, c.drawn ? 2 : 1);
+        EXPECT_EQ(renderer->stats().culled, c.drawn ? 0 : 1);
+        if (c.drawn) {
+            EXPECT_GT(reddish_pixels, 0) << "a kept box should show, or the case tests nothing";
+        }
+        box->object().set_active(false);
+    }
+}
+
+// What the shadow map covers is a square round a sphere about the near part of the view; the sun
+// shines along `-to_light`, so a caster up that way throws its shadow onto the middle of the picture.
+TEST_F(FrameRendererTest, ShadowPassKeepsCastersWhoseShadowCanReachTheView) {
+    const vec3 to_light = -safe_normalize(sun->direction());
+    const vec3 across = safe_normalize(glm::cross(to_light, vec3_up));
+    struct Case {
+        const char* name;
+        vec3 position;
+        bool in_map_square;  // seen from the sun, within the map's sides
+        bool cast;
+    } cases[] = {
+        {"in view", {0.0f, 0.5f, 0.0f}, true, true},
+        // Behind and far above the camera, beyond the covered sphere on the sun's side.
+        {"between the sun and the view", to_light * 80.0f, true, true},
+        {"beyond the far side, under the ground", -to_light * 150.0f, true, false},
+        {"off to the side of the map", across * 150.0f + to_light * 30.0f, false, false},
+        {"behind the camera, its shadow behind it too", {0.0f, 0.5f, -20.0f}, true, false},
+        {"past the far clip, its shadow further off", {0.0f, 0.5f, 28.0f}, true, false},
+    };
+    camera->far_clip = 30.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshRenderer* box = add_box(c.name, c.position, vec4(1.0f), {4.0f, 0.4f, 4.0f});
+        frame();
+        const FrameStats& s = renderer->stats();
+        ASSERT_TRUE(s.shadow_pass);
+        const vec4 seen_from_sun = s.light_view_projection * vec4(c.position, 1.0f);
+        EXPECT_EQ(std::abs(seen_from_sun.x) < 1.0f && std::abs(seen_from_sun.y) < 1.0f, c.in_map_square)
+            << "the case is not where it means to be";
+        EXPECT_EQ(s.shadow_casters, c.cast ? 2 : 1);  // with the ground
+        EXPECT_EQ(s.shadow_culled, c.cast ? 0 : 1);
+        box->object().set_active(false);
+    }
+
+    // The kept caster behind the camera is not drawn in the scene, but its shadow is.
+    ground->color = vec4(1.0f);
+    const vec4 lit = mean_color(frame(), 0.4f, 0.6f, 0.6f, 0.8f);
+    add_box("Overhead", to_light * 80.0f, vec4(1.0f), {6.0f, 0.4f, 6.0f});
+    const vec4 shaded = mean_color(frame(), 0.4f, 0.6f, 0.6f, 0.8f);
+    EXPECT_EQ(renderer->stats().culled, 1);
+    EXPECT_LT(shaded.g, lit.g * 0.8f) << "lit " << text(lit) << ", under the caster " << text(shaded);
+}
+
+// Culling may only leave out work: with it on and off the same frame comes out, pixel for pixel,
+// from a wood that lies all round the camera and past its far clip, near and far, turned and scaled.
+TEST_F(FrameRendererTest, CullingChangesNothingThatShows) {
+    std::string error;
+    target = OffscreenTarget::create(320, 180, 0, &error);
+    ASSERT_TRUE(target) << error;
+    camera->far_clip = 30.0f;
+    unsigned seed = 11;
+    auto random = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const vec3 size{0.4f + random() * 2.0f, 0.5f + random() * 6.0f, 0.4f + random() * 2.0f};
+        // Sunk a little, so no face lies in the ground's plane to fight it for depth.
+        const vec3 at{(random() - 0.5f) * 80.0f, size.y * 0.5f - 0.1f, (random() - 0.5f) * 80.0f - 6.0f};
+        MeshRenderer* r = add_box("Post", at, {0.3f + random() * 0.6f, 0.3f + random() * 0.6f, 0.3f, 1.0f});
+        if (i % 2) {
+            r->size = size;
+        } else {
+            r->transform().set_local_scale(size);
+        }
+        r->transform().set_rotation(euler(random() * 20.0f, random() * 360.0f, 0.0f));
+        if (i % 7 == 0) r->shadow_mode = ShadowMode::shadows_only;
+    }
+
+    // Turned round a full circle, so boxes cross every side of the view and of the shadow map.
+    int culled_in_view = 0, culled_in_shadow = 0;
+    for (int heading = 0; heading < 360; heading += 45) {
+        SCOPED_TRACE("heading " + std::to_string(heading));
+        camera->transform().set_rotation(euler(16.0f, static_cast<float>(heading), 0.0f));
+        renderer->set_culling(true);
+        const PixelImage culled = frame();
+        const FrameStats with = renderer->stats();
+        renderer->set_culling(false);
+        const PixelImage whole = frame();
+        const FrameStats without = renderer->stats();
+
+        culled_in_view += with.culled;
+        culled_in_shadow += with.shadow_culled;
+        EXPECT_EQ(with.drawn + with.culled, without.drawn);
+        EXPECT_EQ(with.shadow_casters + with.shadow_culled, without.shadow_casters);
+        EXPECT_EQ(without.culled + without.shadow_culled, 0);
+        ASSERT_EQ(culled.rgba.size(), whole.rgba.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < whole.rgba.size(); i += 4)
+            if (!std::equal(&whole.rgba[i], &whole.rgba[i] + 4, &culled.rgba[i])) ++differing;
+        EXPECT_EQ(differing, 0);
+        if (differing) {
+            write_png(culled, png_path("culled-" + std::to_string(heading)), &error);
+            write_png(whole, png_path("whole-" + std::to_string(heading)), &error);
+        }
+    }
+    // Or the comparison above shows nothing.
+    EXPECT_GT(culled_in_view, 8 * 50);
+    EXPECT_GT(culled_in_shadow, 8 * 20);
+}
+
 }  // namespace
