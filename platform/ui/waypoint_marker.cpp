@@ -9,9 +9,16 @@
 
 namespace ho {
 
+const Object* WaypointMarker::current_target() const {
+    if (const Object* goal = target.get()) return goal;
+    for (const auto& candidate : targets)
+        if (const Object* goal = candidate.get(); goal && goal->active_in_hierarchy()) return goal;
+    return nullptr;
+}
+
 MarkerPlacement WaypointMarker::place(const Camera& camera, const CanvasFit& fit) const {
     MarkerPlacement out;
-    const Object* goal = target.get();
+    const Object* goal = current_target();
     if (!goal) return out;
     out.shown = true;
     // The window the camera draws into, in window pixels; the canvas is fitted inside it.
@@ -50,6 +57,7 @@ MarkerPlacement WaypointMarker::place(const Camera& camera, const CanvasFit& fit
 void register_waypoint_marker(Registry& registry) {
     registry.add<WaypointMarker>("WaypointMarker")
         .field("target", &WaypointMarker::target)
+        .field("targets", &WaypointMarker::targets)
         .field("icon", &WaypointMarker::icon)
         .field("world_offset", &WaypointMarker::world_offset)
         .field("arrow_color", &WaypointMarker::arrow_color)

@@ -10,6 +10,8 @@
 #include "platform/core/ref.h"
 #include "platform/render/canvas_fit.h"
 
+#include <vector>
+
 namespace ho {
 
 class Camera;
@@ -26,12 +28,17 @@ struct MarkerPlacement {
 class WaypointMarker : public ComponentOf<WaypointMarker> {
 public:
     Ref<Object> target;
+    // With no `target`: the first of these that is active, so one marker serves a scene whose
+    // goals are switched on and off (one level's goal at a time).
+    std::vector<Ref<Object>> targets;
     Ref<Image> icon;                    // the Image on the marker's object when not set
     vec3 world_offset{0.0f, 1.0f, 0.0f};  // above the target's origin, metres
     vec4 arrow_color{1.0f, 0.85f, 0.2f, 1.0f};
     float arrow_size = 56.0f;   // reference pixels
     float edge_margin = 48.0f;  // the arrow's centre from the screen's edge, reference pixels
 
+    // What the marker points at now, or null.
+    const Object* current_target() const;
     // Where the marker goes for `camera` on a window fitted by `fit`.
     MarkerPlacement place(const Camera& camera, const CanvasFit& fit) const;
 };

@@ -84,6 +84,33 @@ TEST_F(WaypointMarkerTest, OnScreenOverTheTargetElseAnArrowAtTheEdgeTowardIt) {
     EXPECT_FALSE(marker->place(*camera, fit).shown);
 }
 
+TEST_F(WaypointMarkerTest, WithoutATargetFollowsTheFirstActiveOfItsList) {
+    Object* level_2 = world.create_object("Level 2");
+    Object* level_3 = world.create_object("Level 3");
+    Object* berries = world.create_object("Berries", level_2);
+    Object* oak = world.create_object("Oak", level_3);
+    berries->transform().set_position({-2.0f, 0.0f, 10.0f});
+    oak->transform().set_position({2.0f, 0.0f, 10.0f});
+    marker->target.reset();
+    marker->targets = {Ref<Object>(berries), Ref<Object>(oak)};
+    const CanvasFit fit = CanvasFit::for_window(1280.0f, 720.0f);
+
+    level_2->set_active(false);
+    EXPECT_EQ(marker->current_target(), oak);
+    EXPECT_GT(marker->place(*camera, fit).point.x, 640.0f);
+
+    level_2->set_active(true);
+    EXPECT_EQ(marker->current_target(), berries) << "the first active one in list order";
+    EXPECT_LT(marker->place(*camera, fit).point.x, 640.0f);
+
+    level_2->set_active(false);
+    level_3->set_active(false);
+    EXPECT_FALSE(marker->place(*camera, fit).shown) << "none active: nothing to point at";
+
+    marker->target.reset(berries);
+    EXPECT_EQ(marker->current_target(), berries) << "a set target wins, active or not";
+}
+
 TEST_F(WaypointMarkerTest, DrawsTheIconAtTheTargetOrOnlyTheArrow) {
     auto& ui = world.service<UiSystem>();
     const CanvasFit fit = CanvasFit::for_window(1280.0f, 720.0f);
