@@ -100,6 +100,36 @@ TEST_F(TriggerTest, TriggerRidingOnABodyReportsToTheBodysObjectToo) {
     EXPECT_EQ(squirrel_log->calls, paw_log->calls);
 }
 
+TEST_F(TriggerTest, TriggerRidingOnABodyTeleportedOutOfAZoneLeavesIt) {
+    // The squirrel's reach in its home's volume, then a passage moves the squirrel to the ground.
+    TriggerLog* home = trigger_zone("Home");
+    for (bool kinematic : {true, false}) {
+        SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
+        home->calls.clear();
+        Object* squirrel = object_at(kinematic ? "Squirrel" : "Dynamic Squirrel", vec3(0.5f, 0, 0));
+        auto* body = squirrel->add_component<RigidBody>();
+        body->set_kinematic(kinematic);
+        body->set_use_gravity(false);
+        Object* reach = world.create_object("Reach", squirrel);
+        auto* sphere = reach->add_component<ho::SphereCollider>();
+        sphere->set_radius(0.3f);
+        sphere->set_trigger(true);
+        TriggerLog* reach_log = reach->add_component<TriggerLog>();
+        steps(3);
+        ASSERT_EQ(reach_log->calls, (Calls{"enter Home", "stay Home", "stay Home"}));
+        // Long enough at rest for a body to fall asleep.
+        steps(200);
+
+        squirrel->transform().set_position(vec3(0, -5, 12));
+        steps(3);
+        EXPECT_EQ(reach_log->calls.back(), "exit Home");
+        EXPECT_EQ(home->calls.back(), "exit Reach");
+        EXPECT_EQ(reach_log->count("exit Home"), 1);
+        world.destroy(squirrel);
+        steps(1);
+    }
+}
+
 TEST_F(TriggerTest, PairsNeedABodyAndNeverJoinOneBodysOwnColliders) {
     // Static trigger, static box: nothing moves them, nothing is reported.
     TriggerLog* zone = trigger_zone();
