@@ -78,6 +78,7 @@ void register_model_components(Registry& registry) {
         .field("seed", &W::seed)
         .field("size", &W::size)
         .field("cell_size", &W::cell_size)
+        .field("tile_size", &W::tile_size)
         .field("hill_height", &W::hill_height)
         .field("rim_height", &W::rim_height)
         .field("clearing", &W::clearing)

@@ -29,13 +29,18 @@ class Registry;
 // kept clear of, and they can stand on its ground (see ground_height).
 //
 // The layout, in the generator's space (its object's origin is the terrain's middle):
-//   "Terrain"      layer 0, the mesh and a HeightfieldCollider
-//   "Far Hills"    layer 8, looks only
-//   "River"        the water's surface (layer 8), with "Water N" children: triggers tagged "water"
-//                  on layer 2 that cover the channel from its bed to just above the surface
+//   "Terrain"      layer 0, the HeightfieldCollider, and the ground drawn in "Tile C,R" children
+//                  (layer 0, no colliders), about `tile_size` metres square, column C along X and
+//                  row R along Z from the corner at -X -Z
+//   "Far Hills"    layer 8, looks only, in "Part N" children
+//   "River"        the water's surface in "Surface N" children (layer 8) a tile long each, south
+//                  to north, and "Water N" children: triggers tagged "water" on layer 2 that cover
+//                  the channel from its bed to just above the surface
 //   "Bridge"       a log across the river where the first path meets it (layer 0)
 //   "Forest"       "Tree N" (see TreeModel's layout), "Far Trees" beyond the edge (looks only)
-//   "Bushes", "Rocks", "Logs", "Ground Cover"
+//   "Bushes", "Rocks", "Logs"
+//   "Ground Cover" grass, flowers and ferns in "Tile C,R" children, each on the terrain tile its
+//                  feet stand in (tiles with none have no child)
 //   "World Edge"   solid walls on layer 2 around the terrain: they stop the player without
 //                  being mistaken for something to climb or for ground
 class WoodlandGenerator : public ComponentOf<WoodlandGenerator> {
@@ -43,6 +48,9 @@ public:
     int seed = 1;
     vec2 size{60.0f, 60.0f};
     float cell_size = 0.625f;
+    // The ground and its cover are drawn in tiles about this many metres square, so what is out of
+    // view can be left out; 0 draws each in one piece.
+    float tile_size = 30.0f;
     float hill_height = 1.6f;
     float rim_height = 4.5f;
     vec2 clearing{0.0f, 0.0f};

@@ -194,9 +194,24 @@ void FlatBuilder::append(const Mesh& other, const mat4& transform) {
     }
 }
 
+void FlatBuilder::reserve(std::size_t triangles) {
+    const std::size_t corners = mesh_.positions.size() + 3 * triangles;
+    mesh_.positions.reserve(corners);
+    mesh_.normals.reserve(corners);
+    mesh_.colors.reserve(corners);
+    mesh_.indices.reserve(mesh_.indices.size() + 3 * triangles);
+}
+
 Mesh FlatBuilder::finish() {
     Mesh out = std::move(mesh_);
     mesh_ = Mesh();
+    // A mesh is kept as long as it is drawn, and a grown vector holds up to half again its size
+    // unused: a woodland's worth of that is tens of megabytes.
+    out.positions.shrink_to_fit();
+    out.normals.shrink_to_fit();
+    out.colors.shrink_to_fit();
+    out.uvs.shrink_to_fit();
+    out.indices.shrink_to_fit();
     out.mark_changed();
     return out;
 }

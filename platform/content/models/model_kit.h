@@ -63,6 +63,9 @@ public:
     // Both sides of a thin sheet (grass blades, petals, leaves).
     void sheet(const vec3& a, const vec3& b, const vec3& c, const vec4& color);
     void append(const Mesh& other, const mat4& transform = mat4(1.0f));
+    // Room for this many more triangles, for builders that know their size: a big mesh then grows
+    // without being copied over and over.
+    void reserve(std::size_t triangles);
     bool empty() const { return mesh_.positions.empty(); }
     Mesh finish();
 

@@ -10,6 +10,9 @@
 namespace ho::models {
 namespace {
 
+// `value` kept to low..high; not-a-number, as authored data may give, to `low`.
+float within(float value, float low, float high) { return value >= low ? std::min(value, high) : low; }
+
 float distance_to_segment(vec2 p, vec2 a, vec2 b) {
     const vec2 ab = b - a;
     const float len2 = glm::dot(ab, ab);
@@ -28,8 +31,9 @@ const vec4 river_bed{0.42f, 0.40f, 0.33f, 1.0f};
 }  // namespace
 
 Terrain::Terrain(TerrainOptions options) : options_(std::move(options)) {
-    options_.size = glm::max(options_.size, vec2(1.0f));
-    options_.cell_size = std::max(options_.cell_size, 0.1f);
+    options_.size = {within(options_.size.x, 1.0f, max_size), within(options_.size.y, 1.0f, max_size)};
+    const float coarsest_needed = std::max(options_.size.x, options_.size.y) / static_cast<float>(max_cells);
+    options_.cell_size = within(options_.cell_size, std::max(0.1f, coarsest_needed), max_size);
     columns_ = std::max(2, static_cast<int>(std::lround(options_.size.x / options_.cell_size)) + 1);
     rows_ = std::max(2, static_cast<int>(std::lround(options_.size.y / options_.cell_size)) + 1);
     spacing_ = {options_.size.x / static_cast<float>(columns_ - 1), options_.size.y / static_cast<float>(rows_ - 1)};
@@ -220,21 +224,29 @@ vec4 Terrain::ground_color(const vec3& center, const vec3& normal, std::uint64_t
     return jitter(c, 0.05f, rng);
 }
 
-Mesh Terrain::mesh() const {
+Mesh Terrain::mesh() const { return cells_mesh(0, 0, columns_ - 1, rows_ - 1); }
+
+Mesh Terrain::cells_mesh(int first_column, int first_row, int end_column, int end_row) const {
+    first_column = std::clamp(first_column, 0, columns_ - 1);
+    first_row = std::clamp(first_row, 0, rows_ - 1);
+    end_column = std::clamp(end_column, first_column, columns_ - 1);
+    end_row = std::clamp(end_row, first_row, rows_ - 1);
     FlatBuilder out;
-    std::uint64_t face = 0;
+    out.reserve(2u * static_cast<std::size_t>(end_column - first_column) * static_cast<std::size_t>(end_row - first_row));
     auto point = [&](int c, int r) {
         return vec3(corner().x + spacing_.x * static_cast<float>(c), sample(c, r), corner().y + spacing_.y * static_cast<float>(r));
     };
-    auto add = [&](const vec3& a, const vec3& b, const vec3& c) {
+    // A face's colour is seeded by its place in the whole grid, so a piece looks as the whole does there.
+    auto add = [&](const vec3& a, const vec3& b, const vec3& c, std::uint64_t face) {
         const vec3 n = safe_normalize(glm::cross(b - a, c - a));
-        out.triangle(a, b, c, ground_color((a + b + c) / 3.0f, n, face++));
+        out.triangle(a, b, c, ground_color((a + b + c) / 3.0f, n, face));
     };
-    for (int r = 0; r + 1 < rows_; ++r)
-        for (int c = 0; c + 1 < columns_; ++c) {
+    for (int r = first_row; r < end_row; ++r)
+        for (int c = first_column; c < end_column; ++c) {
+            const std::uint64_t face = 2u * (static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(columns_ - 1) + static_cast<std::uint64_t>(c));
             const vec3 p00 = point(c, r), p10 = point(c + 1, r), p01 = point(c, r + 1), p11 = point(c + 1, r + 1);
-            add(p00, p01, p10);
-            add(p10, p01, p11);
+            add(p00, p01, p10, face);
+            add(p10, p01, p11, face + 1);
         }
     return out.finish();
 }

@@ -27,8 +27,8 @@ struct RiverOptions {
 
 struct TerrainOptions {
     std::uint32_t seed = 1;
-    vec2 size{60.0f, 60.0f};
-    float cell_size = 0.625f;
+    vec2 size{60.0f, 60.0f};     // 1 .. Terrain::max_size a side
+    float cell_size = 0.625f;    // at least 0.1, and coarse enough for Terrain::max_cells a side
     float hill_height = 1.6f;   // highest hill above the lowest dell, roughly
     float hill_scale = 20.0f;   // metres from one hill to the next
     float rim_height = 4.5f;
@@ -45,6 +45,13 @@ struct TerrainOptions {
 
 class Terrain {
 public:
+    // Beyond these the land costs more memory and time than any scene can pay (a grid of 0.625 m
+    // cells on a 240 m land is already about 300,000 triangles); the options are brought within
+    // them, so a mistaken value gives a coarse land, not an endless load.
+    static constexpr float max_size = 4096.0f;
+    static constexpr int max_cells = 512;
+
+    // Options out of range are brought within it: options() says what was built.
     explicit Terrain(TerrainOptions options);
 
     const TerrainOptions& options() const { return options_; }
@@ -80,6 +87,10 @@ public:
 
     // ---- meshes ----
     Mesh mesh() const;
+    // The cells from column `first_column` and row `first_row` up to, not including, `end_column` and
+    // `end_row` (clamped to the grid). Each triangle is the whole mesh's own, corners and colour alike,
+    // so pieces cut along cell lines share their edges float for float.
+    Mesh cells_mesh(int first_column, int first_row, int end_column, int end_row) const;
     // The ground beyond the edge, coarse and fogged: the land does not end at a cliff.
     Mesh apron_mesh(float reach) const;
     // The river's surface, from one edge of the terrain to the other (and `reach` beyond).

@@ -5,15 +5,17 @@
 #include "platform/content/models/props.h"
 #include "platform/content/models/scene_parts.h"
 #include "platform/content/models/trees.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/heightfield_collider.h"
 #include "platform/physics/primitive_colliders.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace ho {
 namespace {
@@ -29,6 +31,82 @@ bool is_free(const std::vector<Spot>& taken, vec2 p, float radius) {
     for (const Spot& s : taken)
         if (glm::length(s.at - p) < s.radius + radius) return false;
     return true;
+}
+
+// Authored counts can be anything: the tries they buy are counted wide, so a huge count cannot
+// wrap into a negative bound, and a negative one buys none.
+long long tries_for(int count, int per_item) { return static_cast<long long>(std::max(count, 0)) * per_item; }
+
+// The land cut into tiles along its cell lines, so the renderer can leave out the tiles out of view.
+// The lines are spread evenly, each tile as near `tile_size` as a whole number of them allows; no
+// size (or a nonsense one) leaves the land in one piece.
+class TileGrid {
+public:
+    TileGrid(const models::Terrain& land, float tile_size)
+        : columns_(cut(land.columns() - 1, land.options().size.x, tile_size)),
+          rows_(cut(land.rows() - 1, land.options().size.y, tile_size)) {
+        for (int line : columns_) x_.push_back(land.corner().x + land.spacing().x * static_cast<float>(line));
+        for (int line : rows_) z_.push_back(land.corner().y + land.spacing().y * static_cast<float>(line));
+    }
+
+    int columns() const { return static_cast<int>(columns_.size()) - 1; }
+    int rows() const { return static_cast<int>(rows_.size()) - 1; }
+    int count() const { return columns() * rows(); }
+    // Cells [first, end) of tile (column, row) along X and Z.
+    int first_cell_column(int column) const { return columns_[static_cast<std::size_t>(column)]; }
+    int end_cell_column(int column) const { return columns_[static_cast<std::size_t>(column) + 1]; }
+    int first_cell_row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    int end_cell_row(int row) const { return rows_[static_cast<std::size_t>(row) + 1]; }
+    // Metres along Z from one row of tiles to the next (the tiles' own length).
+    float row_length() const { return (z_.back() - z_.front()) / static_cast<float>(rows()); }
+    float first_z() const { return z_.front(); }
+
+    // The tile a point (terrain coordinates) lies in; points off the land go to the nearest tile.
+    int index(vec2 p) const { return along(z_, p.y) * columns() + along(x_, p.x); }
+    static std::string name(int column, int row) { return "Tile " + std::to_string(column + 1) + "," + std::to_string(row + 1); }
+
+private:
+    static std::vector<int> cut(int cells, float extent, float tile_size) {
+        const float wanted = tile_size > 0.0f ? extent / tile_size : 0.0f;
+        int pieces = 1;
+        if (wanted >= static_cast<float>(cells)) pieces = cells;
+        else if (wanted >= 1.0f) pieces = static_cast<int>(std::lround(wanted));
+        std::vector<int> lines;
+        for (int i = 0; i <= pieces; ++i)
+            lines.push_back(static_cast<int>(static_cast<long long>(cells) * i / pieces));
+        return lines;
+    }
+    static int along(const std::vector<float>& lines, float at) {
+        // Only the inner lines divide; the outer ones are the land's edges.
+        return static_cast<int>(std::upper_bound(lines.begin() + 1, lines.end() - 1, at) - (lines.begin() + 1));
+    }
+
+    std::vector<int> columns_, rows_;
+    std::vector<float> x_, z_;
+};
+
+// Deals the triangles of `mesh` out to pieces by `key` of each triangle's middle. A triangle goes
+// whole, corners, normals and colours as they were, so the pieces together are the mesh exactly.
+// The pieces come in the order of their keys.
+template <class Key>
+std::vector<Mesh> deal_triangles(const Mesh& mesh, Key&& key) {
+    std::map<int, Mesh> pieces;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const std::array<std::uint32_t, 3> corners = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+        const vec3 middle = (mesh.positions[corners[0]] + mesh.positions[corners[1]] + mesh.positions[corners[2]]) / 3.0f;
+        Mesh& piece = pieces[key(middle)];
+        for (std::uint32_t i : corners) {
+            piece.indices.push_back(static_cast<std::uint32_t>(piece.positions.size()));
+            piece.positions.push_back(mesh.positions[i]);
+            if (!mesh.normals.empty()) piece.normals.push_back(mesh.normals[i]);
+            if (!mesh.colors.empty()) piece.colors.push_back(mesh.colors[i]);
+            if (!mesh.uvs.empty()) piece.uvs.push_back(mesh.uvs[i]);
+        }
+    }
+    std::vector<Mesh> out;
+    out.reserve(pieces.size());
+    for (auto& [k, piece] : pieces) out.push_back(std::move(piece));
+    return out;
 }
 
 // Places kept free: what the scene put there itself, the paths' bridge, the caller's list.
@@ -162,24 +240,51 @@ void WoodlandGenerator::build() {
     Object& root = object();
     const models::Terrain& land = terrain();
     const models::TerrainOptions& opt = land.options();
+    if (opt.size != size || opt.cell_size != cell_size)
+        log_error("WoodlandGenerator on '{}': a land of {} x {} m in cells of {} m is beyond what can be built; it is {} x {} m in "
+                  "cells of {} m (at most {} m and {} cells a side)",
+                  root.path(), size.x, size.y, cell_size, opt.size.x, opt.size.y, opt.cell_size, models::Terrain::max_size,
+                  models::Terrain::max_cells);
     const std::uint64_t base_seed = static_cast<std::uint64_t>(seed);
     const vec2 corner = land.corner();
 
     // ---- the land ----
+    const TileGrid tiles(land, tile_size);
     {
         Object* ground = root.create_child("Terrain");
         ground->set_layer(models::walkable_layer);
         ground->transform().set_local_position(vec3(corner.x, 0.0f, corner.y));
-        models::FlatBuilder placed;
-        placed.append(land.mesh(), glm::translate(mat4(1.0f), vec3(-corner.x, 0.0f, -corner.y)));
-        models::add_mesh(*ground, placed.finish(), ShadowMode::off);
         auto* field = ground->add_component<HeightfieldCollider>();
         field->set_heights(land.heights(), land.columns());
         field->set_size(vec3(opt.size.x, 1.0f, opt.size.y));
+        // Every tile sits at the land's middle and keeps the terrain's own coordinates: cut from the
+        // same grid points under one transform, neighbours' edges are the same floats, so no crack
+        // or sparkle of sky shows between them.
+        for (int r = 0; r < tiles.rows(); ++r)
+            for (int c = 0; c < tiles.columns(); ++c) {
+                Object* tile = ground->create_child(TileGrid::name(c, r));
+                tile->set_layer(models::walkable_layer);
+                tile->transform().set_local_position(vec3(-corner.x, 0.0f, -corner.y));
+                models::add_mesh(*tile,
+                                 land.cells_mesh(tiles.first_cell_column(c), tiles.first_cell_row(r), tiles.end_cell_column(c),
+                                                 tiles.end_cell_row(r)),
+                                 ShadowMode::off);
+            }
 
+        // The far hills ring the land: a few wedges around its middle, so most of the ring can be
+        // left out too.
         Object* far = root.create_child("Far Hills");
         far->set_layer(models::scenery_layer);
-        models::add_mesh(*far, land.apron_mesh(70.0f), ShadowMode::off);
+        constexpr int wedges = 8;
+        const std::vector<Mesh> parts = deal_triangles(land.apron_mesh(70.0f), [](const vec3& p) {
+            const float turn = (std::atan2(p.z, p.x) + models::pi) / (2.0f * models::pi);
+            return std::clamp(static_cast<int>(turn * wedges), 0, wedges - 1);
+        });
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            Object* part = far->create_child("Part " + std::to_string(i + 1));
+            part->set_layer(models::scenery_layer);
+            models::add_mesh(*part, parts[i], ShadowMode::off);
+        }
     }
 
     // ---- the river ----
@@ -188,8 +293,17 @@ void WoodlandGenerator::build() {
     if (opt.river.enabled) {
         Object* water = root.create_child("River");
         water->set_layer(models::scenery_layer);
-        // Its see-through alpha is in the vertex colours.
-        models::add_mesh(*water, land.water_mesh(70.0f), ShadowMode::off);
+        // Its see-through alpha is in the vertex colours. In lengths of a tile, on the tiles' lines,
+        // so the stretch in view is drawn and the rest left out.
+        const float length = tiles.row_length();
+        const std::vector<Mesh> stretches = deal_triangles(land.water_mesh(70.0f), [&](const vec3& p) {
+            return static_cast<int>(std::floor((p.z - tiles.first_z()) / length));
+        });
+        for (std::size_t i = 0; i < stretches.size(); ++i) {
+            Object* surface = water->create_child("Surface " + std::to_string(i + 1));
+            surface->set_layer(models::scenery_layer);
+            models::add_mesh(*surface, stretches[i], ShadowMode::off);
+        }
 
         const float top = land.water_level() + 0.3f;
         const float bed = land.water_level() - opt.river.depth - 0.2f;
@@ -258,7 +372,7 @@ void WoodlandGenerator::build() {
     Rng rng(models::mix_seed(base_seed, 11));
     std::vector<Spot> tree_spots;
     int planted = 0;
-    for (int attempt = 0; attempt < trees * 60 && planted < trees; ++attempt) {
+    for (long long attempt = 0, tries = tries_for(trees, 60); attempt < tries && planted < trees; ++attempt) {
         const vec2 p(rng.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), rng.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
         const float roll = rng.uniform();
         const models::TreeKind kind = roll < 0.45f ? models::TreeKind::oak : roll < 0.72f ? models::TreeKind::birch : models::TreeKind::pine;
@@ -322,7 +436,7 @@ void WoodlandGenerator::build() {
         Object* holder = root.create_child(group);
         Rng r(models::mix_seed(base_seed, salt));
         int made = 0;
-        for (int attempt = 0; attempt < count * 50 && made < count; ++attempt)
+        for (long long attempt = 0, tries = tries_for(count, 50); attempt < tries && made < count; ++attempt)
             if (place(*holder, r, made)) ++made;
     };
     scatter("Bushes", bushes, 21, [&](Object& holder, Rng& r, int made) {
@@ -380,9 +494,11 @@ void WoodlandGenerator::build() {
         return true;
     });
 
-    // ---- grass, flowers, ferns: one mesh, no colliders ----
+    // ---- grass, flowers, ferns: one mesh a tile, no colliders ----
     {
-        models::FlatBuilder cover;
+        // Each tuft, flower and fern goes whole to the tile its foot stands in.
+        std::vector<models::FlatBuilder> cover(static_cast<std::size_t>(tiles.count()));
+        auto cover_at = [&](vec2 p) -> models::FlatBuilder& { return cover[static_cast<std::size_t>(tiles.index(p))]; };
         Rng r(models::mix_seed(base_seed, 51));
         const float dry = land.water_level() + 0.12f;
         auto ground_at = [&](vec2 p) { return vec3(p.x, land.height(p.x, p.y), p.y); };
@@ -396,23 +512,29 @@ void WoodlandGenerator::build() {
             const int clump = r.range_int(1, 3);
             for (int k = 0; k < clump; ++k) {
                 const vec2 p = centre + r.in_disc() * 0.35f;
-                if (open(p)) add_tuft(cover, ground_at(p), r);
+                if (open(p)) add_tuft(cover_at(p), ground_at(p), r);
             }
         }
         for (int i = 0; i < flowers; ++i) {
             // Most flowers are in the sun of the clearing.
             vec2 p = r.chance(0.55f) ? opt.clearing_center + r.in_disc() * (opt.clearing_radius + 3.0f)
                                      : vec2(r.range(-half.x, half.x), r.range(-half.y, half.y));
-            if (open(p)) add_flower(cover, ground_at(p), r);
+            if (open(p)) add_flower(cover_at(p), ground_at(p), r);
         }
         for (const Spot& t : tree_spots)
             for (int k = r.range_int(0, 2); k > 0; --k) {
                 const vec2 p = t.at + r.in_disc() * 2.2f;
-                if (open(p) && glm::length(p - t.at) > 0.8f) add_fern(cover, ground_at(p), r);
+                if (open(p) && glm::length(p - t.at) > 0.8f) add_fern(cover_at(p), ground_at(p), r);
             }
         Object* ground_cover = root.create_child("Ground Cover");
         ground_cover->set_layer(models::scenery_layer);
-        models::add_mesh(*ground_cover, cover.finish(), ShadowMode::off);
+        for (int i = 0; i < tiles.count(); ++i) {
+            models::FlatBuilder& tufts = cover[static_cast<std::size_t>(i)];
+            if (tufts.empty()) continue;
+            Object* tile = ground_cover->create_child(TileGrid::name(i % tiles.columns(), i / tiles.columns()));
+            tile->set_layer(models::scenery_layer);
+            models::add_mesh(*tile, tufts.finish(), ShadowMode::off);
+        }
     }
 
     // ---- the world's edge ----

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -742,6 +744,287 @@ TEST_F(Woodland, IsTheSameWoodlandEveryTimeItLoads) {
     const auto second = layout();
     EXPECT_GT(first.size(), 100u);
     EXPECT_EQ(first, second);
+}
+
+// ---- the woodland in tiles ------------------------------------------------------------------
+
+// A triangle as numbers: its three corners and its colour, for comparing meshes as sets of faces.
+using Face = std::array<float, 13>;
+
+std::vector<Face> faces(const Mesh& mesh) {
+    std::vector<Face> out;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        Face f{};
+        for (int k = 0; k < 3; ++k) {
+            const vec3& p = mesh.positions[mesh.indices[t + static_cast<std::size_t>(k)]];
+            f[static_cast<std::size_t>(3 * k)] = p.x, f[static_cast<std::size_t>(3 * k + 1)] = p.y, f[static_cast<std::size_t>(3 * k + 2)] = p.z;
+        }
+        const vec4& c = mesh.colors.at(mesh.indices[t]);
+        f[9] = c.r, f[10] = c.g, f[11] = c.b, f[12] = c.a;
+        out.push_back(f);
+    }
+    return out;
+}
+
+// The faces of every piece's mesh, in the pieces' own coordinates, sorted.
+std::vector<Face> faces_of(const std::vector<Object*>& pieces) {
+    std::vector<Face> out;
+    for (Object* piece : pieces)
+        if (auto* r = piece->get_component<MeshRenderer>(); r && r->mesh)
+            for (const Face& f : faces(*r->mesh)) out.push_back(f);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<Face> sorted_faces(const Mesh& mesh) {
+    std::vector<Face> out = faces(mesh);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Bounds world_bounds(MeshRenderer& r) {
+    const Bounds local = r.mesh->bounds();
+    Bounds out{vec3(1e30f), vec3(-1e30f)};
+    for (int corner = 0; corner < 8; ++corner) {
+        const vec3 p((corner & 1) ? local.max.x : local.min.x, (corner & 2) ? local.max.y : local.min.y, (corner & 4) ? local.max.z : local.min.z);
+        const vec3 w = r.transform().transform_point(p);
+        out.min = glm::min(out.min, w);
+        out.max = glm::max(out.max, w);
+    }
+    return out;
+}
+
+class WoodlandTiles : public ModelWorld {
+protected:
+    // A small woodland, quick to grow, cut into tiles of `tile_size`; a bare one has nothing solid
+    // on its ground.
+    WoodlandGenerator& grow(vec2 size, float cell_size, float tile_size, bool bare = false) {
+        Object* root = world.create_object("Woodland");
+        root->set_active(false);
+        auto* g = root->add_component<WoodlandGenerator>();
+        g->seed = 5;
+        g->size = size;
+        g->cell_size = cell_size;
+        g->tile_size = tile_size;
+        g->clearing_radius = 4.0f;
+        g->river_x = size.x * 0.25f;
+        g->paths = {{size.x * 0.4f, 1.0f}};
+        g->trees = 6, g->far_trees = 6, g->bushes = 5, g->rocks = 5, g->logs = 1, g->grass = 400, g->flowers = 120;
+        if (bare) g->trees = 0, g->bushes = 0, g->rocks = 0, g->logs = 0, g->bridge = false;
+        root->set_active(true);
+        return *g;
+    }
+    static std::vector<Object*> children(Object& o) {
+        std::vector<Object*> out;
+        for (Object* child : o.children()) out.push_back(child);
+        return out;
+    }
+};
+
+struct TileCase {
+    vec2 size;
+    float cell_size;
+    float tile_size;
+    int columns, rows;  // tiles expected
+};
+
+// Even cuts, uneven ones, none, tiles finer than a cell, and one tile bigger than the land.
+const TileCase tile_cases[] = {
+    {{60.0f, 60.0f}, 0.625f, 30.0f, 2, 2}, {{50.0f, 36.0f}, 0.625f, 20.0f, 3, 2}, {{24.0f, 20.0f}, 1.0f, 0.0f, 1, 1},
+    {{12.0f, 10.0f}, 1.0f, 0.4f, 12, 10},  {{40.0f, 30.0f}, 1.0f, 1000.0f, 1, 1},
+};
+
+TEST_F(WoodlandTiles, TheGroundIsCutIntoTilesThatMeetWithoutCracksOverTheSameCollider) {
+    for (const TileCase& tc : tile_cases) {
+        SCOPED_TRACE(std::to_string(tc.size.x) + " x " + std::to_string(tc.size.y) + " m in tiles of " + std::to_string(tc.tile_size));
+        WoodlandGenerator& g = grow(tc.size, tc.cell_size, tc.tile_size, true);
+        const m::Terrain& land = g.terrain();
+        Object* ground = g.object().find("Terrain");
+        ASSERT_NE(ground, nullptr);
+
+        // The collider is as it was: the grid's heights on the terrain object, at the grid's corner.
+        EXPECT_EQ(ground->layer(), 0);
+        EXPECT_EQ(ground->get_component<MeshRenderer>(), nullptr) << "the ground is drawn by its tiles";
+        auto* field = ground->get_component<HeightfieldCollider>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->heights(), land.heights());
+        EXPECT_EQ(field->columns(), land.columns());
+        EXPECT_EQ(field->size(), vec3(tc.size.x, 1.0f, tc.size.y));
+        EXPECT_EQ(ground->transform().local_position(), vec3(land.corner().x, 0.0f, land.corner().y));
+
+        const std::vector<Object*> tiles = children(*ground);
+        ASSERT_EQ(tiles.size(), static_cast<std::size_t>(tc.columns * tc.rows));
+        for (int r = 1; r <= tc.rows; ++r)
+            for (int c = 1; c <= tc.columns; ++c) {
+                Object* tile = ground->find("Tile " + std::to_string(c) + "," + std::to_string(r));
+                ASSERT_NE(tile, nullptr) << c << "," << r;
+                EXPECT_EQ(tile->layer(), 0);
+                EXPECT_EQ(tile->get_component<Collider>(), nullptr);
+                auto* drawn = tile->get_component<MeshRenderer>();
+                ASSERT_NE(drawn, nullptr);
+                EXPECT_EQ(drawn->shadow_mode, ShadowMode::off);
+                EXPECT_EQ(mesh_fault(*drawn->mesh), "");
+                // One transform for all: shared corners are then the same floats on screen too.
+                EXPECT_EQ(tile->transform().local_to_world(), tiles[0]->transform().local_to_world());
+            }
+        // Together the tiles are the whole ground, face for face: nothing missing, nothing twice.
+        EXPECT_EQ(faces_of(tiles), sorted_faces(land.mesh()));
+
+        // Seen from above, anywhere, and just either side of every line between tiles, there is
+        // ground at the collider's height.
+        std::vector<vec2> samples;
+        m::Rng rng(17);
+        const vec2 half = tc.size * 0.5f - vec2(0.01f);
+        for (int i = 0; i < 60; ++i) samples.emplace_back(rng.range(-half.x, half.x), rng.range(-half.y, half.y));
+        for (Object* tile : tiles) {
+            const Bounds b = world_bounds(*tile->get_component<MeshRenderer>());
+            for (float e : {-0.003f, 0.003f})
+                for (float t : {0.13f, 0.5f, 0.91f}) {
+                    samples.emplace_back(b.min.x + e, b.min.z + (b.max.z - b.min.z) * t);
+                    samples.emplace_back(b.min.x + (b.max.x - b.min.x) * t, b.min.z + e);
+                    samples.emplace_back(b.min.x + e, b.min.z + e);
+                }
+        }
+        std::vector<std::pair<MeshRenderer*, Bounds>> drawn_tiles;
+        for (Object* tile : tiles) {
+            auto* drawn = tile->get_component<MeshRenderer>();
+            drawn_tiles.emplace_back(drawn, world_bounds(*drawn));
+        }
+        for (const vec2& p : samples) {
+            if (std::abs(p.x) > half.x || std::abs(p.y) > half.y) continue;
+            const vec3 above(p.x, 30.0f, p.y);
+            std::optional<SeenHit> seen;
+            for (const auto& [drawn, b] : drawn_tiles) {
+                if (p.x < b.min.x - 0.01f || p.x > b.max.x + 0.01f || p.y < b.min.z - 0.01f || p.y > b.max.z + 0.01f) continue;
+                if (auto hit = ray_mesh(*drawn, above, vec3_down); hit && (!seen || hit->distance < seen->distance)) seen = hit;
+            }
+            ASSERT_TRUE(seen) << "a hole in the ground at " << p.x << ", " << p.y;
+            EXPECT_NEAR(30.0f - seen->distance, land.height(p.x, p.y), 2e-3f) << p.x << ", " << p.y;
+            auto solid = solid_ray(above, vec3_down);
+            ASSERT_TRUE(solid) << p.x << ", " << p.y;
+            EXPECT_EQ(solid->object, ground);
+            EXPECT_NEAR(solid->point.y, 30.0f - seen->distance, 2e-3f) << "what is seen is what is stood on, at " << p.x << ", " << p.y;
+        }
+        world.destroy(&g.object());
+        world.step(1.0 / 60.0);
+    }
+    EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
+}
+
+TEST_F(WoodlandTiles, EachTuftFlowerAndFernIsDrawnWithTheTileItStandsOn) {
+    WoodlandGenerator& whole = grow({50.0f, 36.0f}, 0.625f, 0.0f);
+    Object* one = whole.object().find("Ground Cover");
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(one->child_count(), 1u);
+    const std::vector<Face> all = faces_of(children(*one));
+    ASSERT_GT(all.size(), 1000u);
+
+    WoodlandGenerator& cut = grow({50.0f, 36.0f}, 0.625f, 20.0f);
+    Object* cover = cut.object().find("Ground Cover");
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(cover->layer(), 8);
+    const std::vector<Object*> pieces = children(*cover);
+    EXPECT_GT(pieces.size(), 1u);
+    EXPECT_LE(pieces.size(), 6u);
+    // The same plants, only dealt out: the cut changes no seed and loses nothing.
+    EXPECT_EQ(faces_of(pieces), all);
+    for (Object* piece : pieces) {
+        SCOPED_TRACE(piece->name());
+        EXPECT_EQ(piece->layer(), 8);
+        Object* under = cut.object().find("Terrain/" + piece->name());
+        ASSERT_NE(under, nullptr) << "named after the ground tile it stands on";
+        auto* drawn = piece->get_component<MeshRenderer>();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->shadow_mode, ShadowMode::off);
+        // A fern's fronds reach 0.7 m from its foot; nothing reaches further over a tile's edge.
+        const Bounds mine = world_bounds(*drawn);
+        const Bounds tile = world_bounds(*under->get_component<MeshRenderer>());
+        EXPECT_GE(mine.min.x, tile.min.x - 0.75f);
+        EXPECT_LE(mine.max.x, tile.max.x + 0.75f);
+        EXPECT_GE(mine.min.z, tile.min.z - 0.75f);
+        EXPECT_LE(mine.max.z, tile.max.z + 0.75f);
+    }
+}
+
+TEST_F(WoodlandTiles, TheRiverIsDrawnATileLengthAtATimeAndTheFarHillsInWedges) {
+    WoodlandGenerator& g = grow({50.0f, 60.0f}, 0.625f, 20.0f);
+    const m::Terrain& land = g.terrain();
+    Object* river = g.object().find("River");
+    ASSERT_NE(river, nullptr);
+    EXPECT_EQ(river->get_component<MeshRenderer>(), nullptr);
+    std::vector<Object*> surfaces;
+    int volumes = 0;
+    for (Object* child : river->children()) {
+        if (child->name().rfind("Surface ", 0) == 0) surfaces.push_back(child);
+        if (child->compare_tag("water")) ++volumes;
+    }
+    EXPECT_GT(volumes, 0) << "the water's triggers are still there";
+    // 60 m of land and 70 m beyond each end, 20 m a stretch.
+    EXPECT_GE(surfaces.size(), 10u);
+    EXPECT_LE(surfaces.size(), 11u);
+    EXPECT_EQ(faces_of(surfaces), sorted_faces(land.water_mesh(70.0f)));
+    float south = -1e9f;
+    for (Object* s : surfaces) {
+        SCOPED_TRACE(s->name());
+        EXPECT_EQ(s->layer(), 8);
+        const Bounds b = world_bounds(*s->get_component<MeshRenderer>());
+        EXPECT_GT(b.min.z, south) << "south to north";
+        south = b.min.z;
+        // A stretch, give or take the metre-long strip that straddles its line and the slant of
+        // the banks across a bend.
+        EXPECT_LE(b.max.z - b.min.z, 20.0f + 1.0f + g.river_width + 1.5f);
+    }
+
+    Object* hills = g.object().find("Far Hills");
+    ASSERT_NE(hills, nullptr);
+    const std::vector<Object*> parts = children(*hills);
+    EXPECT_EQ(parts.size(), 8u);
+    const Mesh apron = land.apron_mesh(70.0f);
+    EXPECT_EQ(faces_of(parts), sorted_faces(apron));
+    const Bounds ring = apron.bounds();
+    for (Object* part : parts) {
+        SCOPED_TRACE(part->name());
+        EXPECT_EQ(part->layer(), 8);
+        const Bounds b = world_bounds(*part->get_component<MeshRenderer>());
+        const float share = (b.max.x - b.min.x) * (b.max.z - b.min.z) / ((ring.max.x - ring.min.x) * (ring.max.z - ring.min.z));
+        EXPECT_LT(share, 0.3f) << "a wedge, not the whole ring";
+    }
+}
+
+TEST(Terrain, OptionsBeyondWhatCanBeBuiltGiveACoarserLandNotAnEndlessLoad) {
+    struct Case {
+        vec2 size;
+        float cell_size;
+    };
+    const Case cases[] = {{{2000.0f, 30.0f}, 0.625f}, {{30.0f, 20.0f}, 0.0f}, {{30.0f, 20.0f}, std::nanf("")},
+                          {{1e9f, 40.0f}, 1.0f},        {{-5.0f, 20.0f}, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.x) + " x " + std::to_string(c.size.y) + " cells " + std::to_string(c.cell_size));
+        m::TerrainOptions o = small_terrain(2);
+        o.size = c.size;
+        o.cell_size = c.cell_size;
+        const m::Terrain land(o);
+        EXPECT_LE(land.columns(), m::Terrain::max_cells + 1);
+        EXPECT_LE(land.rows(), m::Terrain::max_cells + 1);
+        EXPECT_GE(land.options().size.x, 1.0f);
+        EXPECT_LE(land.options().size.x, m::Terrain::max_size);
+        EXPECT_TRUE(std::isfinite(land.options().cell_size));
+        EXPECT_TRUE(std::isfinite(land.height(0.0f, 0.0f)));
+        EXPECT_EQ(land.heights().size(), static_cast<std::size_t>(land.columns() * land.rows()));
+    }
+    // A range of cells past the grid is the grid.
+    const m::Terrain land(small_terrain(2));
+    EXPECT_EQ(m::mesh_hash(land.cells_mesh(-4, -4, 1000, 1000)), m::mesh_hash(land.mesh()));
+    EXPECT_EQ(land.cells_mesh(3, 3, 3, 9).triangle_count(), 0u);
+}
+
+TEST_F(WoodlandTiles, AGeneratorAskedForTooFineAGridSaysSoAndBuildsACoarserOne) {
+    WoodlandGenerator& g = grow({60.0f, 4.0f}, 0.01f, 30.0f);
+    EXPECT_EQ(log.count("WoodlandGenerator on 'Woodland'"), 1u) << ::testing::PrintToString(log.texts());
+    EXPECT_LE(g.terrain().columns(), m::Terrain::max_cells + 1);
+    Object* ground = g.object().find("Terrain");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->get_component<HeightfieldCollider>()->heights(), g.terrain().heights());
 }
 
 }  // namespace
