@@ -629,6 +629,7 @@ void PhysicsWorld::begin_frame() { sync_transforms(); }
 
 void PhysicsWorld::physics_step(float step) {
     sync_transforms();
+    forget_trigger_contacts();
     dynamics_->stepSimulation(step, 0, step);
     write_back();
     find_overlaps();
@@ -658,6 +659,25 @@ void PhysicsWorld::collect_overlaps(Collider& trigger, btCollisionObject& other,
         if (c->is_trigger_ && std::less<Collider*>()(c, &trigger)) overlap = {c, &trigger};
         found_.push_back(overlap);
         if (other.getUserIndex() == tag_collider) return;  // one contact says it all
+    }
+}
+
+// A volume needs this step's contacts only. Kept ones can outlive the overlap: against a mesh or a
+// height field a contact is renewed only while a triangle is near, and one pushed out through the
+// far side of the surface reads deeper the farther it goes, so a body carried away by a teleport
+// would stay "inside" for ever.
+void PhysicsWorld::forget_trigger_contacts() {
+    btOverlappingPairCache* pairs = dynamics_->getPairCache();
+    btManifoldArray manifolds;
+    for (Collider* trigger : triggers_) {
+        auto* ghost = static_cast<btGhostObject*>(trigger->own_object_.get());
+        for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
+            btBroadphasePair* pair = pairs->findPair(ghost->getBroadphaseHandle(), ghost->getOverlappingObject(i)->getBroadphaseHandle());
+            if (!pair || !pair->m_algorithm) continue;
+            manifolds.resize(0);
+            pair->m_algorithm->getAllContactManifolds(manifolds);
+            for (int m = 0; m < manifolds.size(); ++m) manifolds[m]->clearManifold();
+        }
     }
 }
 

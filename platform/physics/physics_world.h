@@ -138,6 +138,7 @@ private:
     int group_of(const Collider& collider) const;
 
     void write_back();
+    void forget_trigger_contacts();
     void find_overlaps();
     void collect_overlaps(Collider& trigger, btCollisionObject& other, btPersistentManifold& manifold);
     void end_overlaps(Collider& collider);

@@ -100,6 +100,7 @@ void register_model_components(Registry& registry) {
         .field("autumn", &W::autumn)
         .field("bridge", &W::bridge)
         .field("edge_walls", &W::edge_walls)
+        .field("ground_volume_height", &W::ground_volume_height)
         .field("keep_clear", &W::keep_clear);
 
     using T = TreeModel;

@@ -41,6 +41,7 @@ class Registry;
 //   "Bushes", "Rocks", "Logs"
 //   "Ground Cover" grass, flowers and ferns in "Tile C,R" children, each on the terrain tile its
 //                  feet stand in (tiles with none have no child)
+//   "Ground Volume" with ground_volume_height: a trigger tagged "Terrain" over the land (layer 2)
 //   "World Edge"   solid walls on layer 2 around the terrain: they stop the player without
 //                  being mistaken for something to climb or for ground
 class WoodlandGenerator : public ComponentOf<WoodlandGenerator> {
@@ -74,6 +75,9 @@ public:
     float autumn = 0.25f;
     bool bridge = true;
     bool edge_walls = true;
+    // Above 0: "Ground Volume", a trigger tagged "Terrain" this far above the ground, which tells
+    // the player when it stands on the land rather than on something it climbed.
+    float ground_volume_height = 0.0f;
     // More places to keep free of trees, rocks and bushes: (x, z, radius).
     std::vector<vec3> keep_clear;
 

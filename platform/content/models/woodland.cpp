@@ -271,6 +271,19 @@ void WoodlandGenerator::build() {
                                  ShadowMode::off);
             }
 
+        if (ground_volume_height > 0.0f) {
+            // A copy of the land raised a little, as a trigger: a squirrel on the ground is inside
+            // it, one up a trunk or out on a branch is not.
+            Object* volume = root.create_child("Ground Volume");
+            volume->set_tag("Terrain");
+            volume->set_layer(models::trigger_layer);
+            volume->transform().set_local_position(vec3(corner.x, ground_volume_height, corner.y));
+            auto* raised = volume->add_component<HeightfieldCollider>();
+            raised->set_heights(land.heights(), land.columns());
+            raised->set_size(vec3(opt.size.x, 1.0f, opt.size.y));
+            raised->set_trigger(true);
+        }
+
         // The far hills ring the land: a few wedges around its middle, so most of the ring can be
         // left out too.
         Object* far = root.create_child("Far Hills");

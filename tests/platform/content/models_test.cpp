@@ -1028,3 +1028,52 @@ TEST_F(WoodlandTiles, AGeneratorAskedForTooFineAGridSaysSoAndBuildsACoarserOne) 
 }
 
 }  // namespace
+
+// Notes the tags of the trigger volumes its object is in after each physics step.
+class TerrainContact : public ComponentOf<TerrainContact> {
+public:
+    void on_trigger_stay(Collider& other) override {
+        if (other.object().compare_tag("Terrain")) ++stays;
+    }
+    void on_trigger_exit(Collider& other) override {
+        if (other.object().compare_tag("Terrain")) ++exits;
+    }
+    int stays = 0;
+    int exits = 0;
+};
+
+TEST_F(ModelWorld, TheGroundVolumeHoldsASquirrelOnTheLandButNotOneUpATrunk) {
+    Object* root = world.create_object("Woodland");
+    root->set_active(false);
+    auto* g = root->add_component<WoodlandGenerator>();
+    g->seed = 5, g->size = {40.0f, 40.0f}, g->cell_size = 1.0f, g->clearing_radius = 4.0f, g->river_x = 10.0f;
+    g->trees = 0, g->far_trees = 0, g->bushes = 0, g->rocks = 0, g->logs = 0, g->grass = 0, g->flowers = 0, g->bridge = false;
+    g->ground_volume_height = 0.3f;
+    root->set_active(true);
+    Object* volume = root->find("Ground Volume");
+    ASSERT_NE(volume, nullptr);
+    EXPECT_TRUE(volume->compare_tag("Terrain"));
+    EXPECT_EQ(volume->layer(), models::trigger_layer) << "casts and the climbing code must not see it";
+
+    // On a slope away from the flat clearing, so the volume has to follow the land.
+    const vec2 at{-12.0f, 7.0f};
+    const float ground = g->ground_height(at.x, at.y);
+    Object* squirrel = world.create_object("Squirrel");
+    squirrel->transform().set_position(vec3(at.x, ground + 0.26f, at.y));
+    auto* body = squirrel->add_component<RigidBody>();
+    body->set_kinematic(true);
+    auto* capsule = squirrel->add_component<CapsuleCollider>();
+    capsule->set_radius(0.25f);
+    capsule->set_height(0.6f);
+    capsule->set_direction(2);
+    auto* contact = squirrel->add_component<TerrainContact>();
+    for (int i = 0; i < 5; ++i) world.step(0.02f);
+    EXPECT_GE(contact->stays, 3) << "standing on the land at height " << ground;
+    EXPECT_EQ(contact->exits, 0);
+
+    squirrel->transform().set_position(vec3(at.x, ground + 1.5f, at.y));
+    const int stays_on_the_land = contact->stays;
+    for (int i = 0; i < 3; ++i) world.step(0.02f);
+    EXPECT_EQ(contact->exits, 1) << "up a trunk, off the land";
+    EXPECT_LE(contact->stays, stays_on_the_land + 1);
+}
