@@ -319,13 +319,15 @@ void Player::pass(bool& entered, const ho::Ref<ho::Object>& exit_point, const ho
     ho::Object* exit_ = require_ref(exit_point, who, "the passage's exit point");
     ho::Object* entry = require_ref(entry_point, who, "the passage's entry point");
     if (!exit_ || !entry) return;
-    if (entered) {
+    // The squirrel also takes the point's bearing: one climbing a trunk into a hollow would
+    // otherwise arrive with its feet to the chamber's wall and stand on it.
+    const ho::Object* to = entered ? exit_ : entry;
+    if (entered)
         ho::log_info("on exit");
-        transform().set_position(exit_->transform().position());
-    } else {
+    else
         ho::log_info("on enter");
-        transform().set_position(entry->transform().position());
-    }
+    transform().set_position(to->transform().position());
+    transform().set_rotation(to->transform().rotation());
     if (ho::Object* cam = require_ref(camera, who, "camera")) cam->transform().set_position(entry->transform().position());
     entered = !entered;
 }

@@ -186,8 +186,12 @@ TEST_F(PlayerLevel, DeathByInjuryAsksForTheFailedPanelAfterTwoSeconds) {
 TEST_F(PlayerLevel, APassageSwapsSidesAndTakesTheCameraToTheEntry) {
     ho::Object* entry = world.create_object("Inside");
     entry->transform().set_position({5.0f, 0.3f, 5.0f});
+    entry->transform().set_rotation(ho::angle_axis(90.0f, ho::vec3_up));
     ho::Object* exit = world.create_object("Outside");
     exit->transform().set_position({-5.0f, 0.3f, -5.0f});
+    exit->transform().set_rotation(ho::angle_axis(-45.0f, ho::vec3_up));
+    // Half way up a trunk, as a climb reaches a hollow's mouth.
+    squirrel->transform().set_rotation(ho::look_rotation(ho::vec3_up, -ho::vec3_forward));
     player->Point_Entr.reset(entry);
     player->Point_Exit.reset(exit);
     ho::Object* door = world.create_object("Door");
@@ -199,9 +203,12 @@ TEST_F(PlayerLevel, APassageSwapsSidesAndTakesTheCameraToTheEntry) {
     ho::LogCapture log;
     player->on_trigger_enter(*volume);
     EXPECT_EQ(squirrel->transform().position(), entry->transform().position());
+    EXPECT_GT(glm::dot(squirrel->transform().up(), ho::vec3_up), 0.999f) << "upright on the chamber's floor";
+    EXPECT_GT(glm::dot(squirrel->transform().forward(), entry->transform().forward()), 0.999f) << "facing as the point does";
     EXPECT_EQ(player->camera->transform().position(), entry->transform().position());
     player->on_trigger_enter(*volume);
     EXPECT_EQ(squirrel->transform().position(), exit->transform().position());
+    EXPECT_GT(glm::dot(squirrel->transform().forward(), exit->transform().forward()), 0.999f);
     EXPECT_EQ(player->camera->transform().position(), entry->transform().position());
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"on enter", "on exit"}));
 }
