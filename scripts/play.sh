@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the game. With no arguments it opens in the woodland, where the squirrel
-# can be played until the menu and the level scene take over the start; arguments go to the game.
+# Sets up, builds and starts the game. With no arguments it opens the level scene at the level the
+# store holds (the first one on a fresh machine), until the menu takes over the start; arguments go
+# to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target hollowoak
 if [ $# -eq 0 ]; then
-  set -- --scene woodland
+  set -- --scene level
 fi
 exec build/release/app/hollowoak "$@"

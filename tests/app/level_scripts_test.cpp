@@ -6,18 +6,26 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 namespace {
 
 struct LevelScript {
     int levelload;
     const char* script;
     int frames;
+    // How the level was won, beyond the panel: what its goal counts.
+    std::function<void(const nlohmann::json& dump)> also = [](const nlohmann::json&) {};
 };
 
 TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
     const LevelScript levels[] = {
-        {0, "level1.txt", 700},
-        {1, "level2.txt", 1100},
+        {0, "level1.txt", 1950},
+        {1, "level2.txt", 1400,
+         [](const nlohmann::json& dump) {
+             EXPECT_GE(dump["player"]["health"].get<double>(), 99.0);
+             EXPECT_GE(dump["player"]["water"].get<double>(), 0.9);
+         }},
     };
     for (const auto& level : levels) {
         auto folder = test::fresh_folder("level-script");
@@ -29,6 +37,8 @@ TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
         auto dump = nlohmann::json::parse(result.out);
         EXPECT_EQ(dump["scene"]["index"], 1) << level.script;
         EXPECT_EQ(dump["level_screen"]["panel"], 2) << level.script << " ended on another panel";
+        SCOPED_TRACE(level.script);
+        level.also(dump);
         std::filesystem::remove_all(folder);
     }
 }
