@@ -7,6 +7,7 @@
 #include "platform/ui/button.h"
 #include "platform/prefs/prefs_service.h"
 #include "player/player.h"
+#include "shell/wiring.h"
 #include "shell/play_screen.h"
 
 #include <cmath>
@@ -79,7 +80,15 @@ nlohmann::ordered_json dump_camera(const ho::World& world) {
         if (!object->active_in_hierarchy() || !object->get_component<ho::Camera>()) continue;
         const ho::vec3 p = object->transform().position();
         const ho::vec3 f = object->transform().forward();
-        return {{"position", {p.x, p.y, p.z}}, {"forward", {f.x, f.y, f.z}}};
+        nlohmann::ordered_json out = {{"position", {p.x, p.y, p.z}}, {"forward", {f.x, f.y, f.z}}};
+        // The stick follows the view the camera is turning to, which leads its transform while it eases.
+        if (const auto* follow = object->get_component<wiring::SmoothCamera>()) {
+            const ho::quat aim = follow->getCamTargetRotation();
+            const ho::vec3 af = aim * ho::vec3_forward, ar = aim * ho::vec3_right;
+            out["aim_forward"] = {af.x, af.y, af.z};
+            out["aim_right"] = {ar.x, ar.y, ar.z};
+        }
+        return out;
     }
     return nullptr;
 }

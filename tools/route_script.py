@@ -69,16 +69,27 @@ class Game:
             self.axes[name] = value
             self.emit(f"axis {name} {value:.2f}")
 
-def stick_toward(state, x, z):
-    p = state["player"]["position"]
-    c = state["camera"]["forward"]
-    d = (x - p[0], z - p[2])
-    n = math.hypot(*d)
-    cf = (c[0], c[2]); cn = math.hypot(*cf) or 1.0
-    cf = (cf[0] / cn, cf[1] / cn)
-    right = (cf[1], -cf[0])
-    u = (d[0] / n, d[1] / n) if n > 1e-6 else (0.0, 0.0)
-    return n, u[0] * cf[0] + u[1] * cf[1], u[0] * right[0] + u[1] * right[1]
+def flat(v, up):
+    d = sum(a * b for a, b in zip(v, up))
+    w = [a - d * b for a, b in zip(v, up)]
+    n = math.sqrt(sum(a * a for a in w))
+    return [a / n for a in w] if n > 1e-6 else [0.0, 0.0, 0.0]
+
+def stick_toward(state, x, z, climbing=False):
+    """Distance to (x, z) and the stick (vertical, horizontal) that moves the squirrel toward it, or
+    straight up its trunk when climbing: the controller reads the stick in the camera's aim laid
+    onto the surface the squirrel stands on, so the same is done here."""
+    p, up = state["player"]["position"], state["player"]["up"]
+    cam = state["camera"]
+    aim_f = cam.get("aim_forward", cam["forward"])
+    aim_r = cam.get("aim_right", [aim_f[2], 0.0, -aim_f[0]])
+    n = math.hypot(x - p[0], z - p[2])
+    want = [0.0, 1.0, 0.0] if climbing else [x - p[0], 0.0, z - p[2]]
+    want, f, r = flat(want, up), flat(aim_f, up), flat(aim_r, up)
+    v = sum(a * b for a, b in zip(want, f))
+    h = sum(a * b for a, b in zip(want, r))
+    m = math.hypot(v, h)
+    return (n, v / m, h / m) if m > 1e-6 else (n, 0.0, 0.0)
 
 def facing(state, x, z):
     p, f = state["player"]["position"], state["player"]["forward"]
@@ -124,13 +135,13 @@ def play(route, game, limit=60000):
                     # pushing it along.
                     if game.running and not slowed and math.hypot(x - s["player"]["position"][0], z - s["player"]["position"][2]) < 3:
                         game.emit("release LeftShift"); slowed = True
-                n, v, h = stick_toward(s, x, z)
+                on_trunk = s["player"]["up"][1] < 0.5
+                n, v, h = stick_toward(s, x, z, climbing=op == "climb" and on_trunk)
                 if op == "goto" and n <= radius: break
                 if op == "face" and facing(s, x, z) > 0.97: break
                 if op == "reach" and until in s["buttons"]: break
                 if op == "climb":
                     if y > start_y + 3.0 and n < 0.5: break
-                    if s["player"]["up"][1] < 0.5: v, h = 1.0, 0.0   # on the trunk: straight up
                 elif op == "descend" and y < start_y - 3.0: break
                 elif s["player"]["up"][1] < 0.5:
                     print(f"  frame {game.frame}: off the ground (up {s['player']['up']}) at {s['player']['position']}")
