@@ -95,6 +95,14 @@ struct Random {
     }
 };
 
+// A tree of `kind` at (x, z) with its size, turn and crown colour drawn from `random`.
+void plant_varied_tree(World& world, Random& random, float x, float z, int kind) {
+    const float scale = 0.8f + random() * 0.6f;
+    const float turn = random() * 360.0f;
+    const vec4 crown{0.30f + random() * 0.1f, 0.52f + random() * 0.1f, 0.28f, 1.0f};
+    plant_tree(world, x, z, kind, scale, turn, crown);
+}
+
 void add_sky_and_ground(World& world, float ground_size, int ground_segments) {
     RenderSettings& settings = world.service<RenderSettings>();
     settings.fog = true;
@@ -125,11 +133,7 @@ struct Woodland {
             const float x = (random() - 0.5f) * 80.0f;
             const float z = random() * 80.0f - 5.0f;
             if (std::abs(x) < 2.0f && z < 8.0f) continue;
-            const int kind = trees % 3;
-            const float scale = 0.8f + random() * 0.6f;
-            const float turn = random() * 360.0f;
-            const vec4 crown{0.30f + random() * 0.1f, 0.52f + random() * 0.1f, 0.28f, 1.0f};
-            plant_tree(world, x, z, kind, scale, turn, crown);
+            plant_varied_tree(world, random, x, z, trees % 3);
             ++trees;
         }
         world.run_frames(1);
@@ -159,11 +163,7 @@ struct WideWood {
             const float x = (random() - 0.5f) * span;
             const float z = (random() - 0.5f) * span;
             if (x * x + z * z < 9.0f) continue;
-            const int kind = planted % 3;
-            const float scale = 0.8f + random() * 0.6f;
-            const float turn = random() * 360.0f;
-            const vec4 crown{0.30f + random() * 0.1f, 0.52f + random() * 0.1f, 0.28f, 1.0f};
-            plant_tree(world, x, z, kind, scale, turn, crown);
+            plant_varied_tree(world, random, x, z, planted % 3);
             ++planted;
         }
         world.run_frames(1);
