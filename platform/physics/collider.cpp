@@ -7,9 +7,16 @@
 
 namespace ho {
 
-Collider::Collider() = default;
+namespace {
+std::uint64_t next_serial() {
+    static std::uint64_t made = 0;
+    return ++made;
+}
+}  // namespace
 
-Collider::Collider(const Collider& other) : Component(other), is_trigger_(other.is_trigger_) {}
+Collider::Collider() : serial_(next_serial()) {}
+
+Collider::Collider(const Collider& other) : Component(other), is_trigger_(other.is_trigger_), serial_(next_serial()) {}
 
 // A collider freed without its lifecycle (the world going away first) must not leave Bullet holding
 // its shape.

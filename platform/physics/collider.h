@@ -10,6 +10,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
+#include <cstdint>
 #include <memory>
 
 class btCollisionObject;
@@ -30,6 +31,8 @@ class Collider : public Component {
 public:
     Collider();
     Collider(const Collider& other);
+    // Order of making: every collider's is distinct and later ones are greater.
+    std::uint64_t serial() const { return serial_; }
     ~Collider() override;
 
     bool is_trigger() const { return is_trigger_; }
@@ -64,6 +67,9 @@ private:
     bool is_trigger_ = false;
 
     // ---- the world's bookkeeping; never copied ----
+    // Order of making, never reused: trigger calls of one step go out in this order, the same in
+    // every run and every build (heap addresses are neither).
+    std::uint64_t serial_;
     PhysicsWorld* physics_ = nullptr;
     RigidBody* body_ = nullptr;
     int list_index_ = -1;     // place among the world's registered colliders

@@ -194,10 +194,11 @@ struct WakeBodies final : btBroadphaseAabbCallback {
     }
 };
 
+bool made_before(const Collider* a, const Collider* b) { return a->serial() < b->serial(); }
+
 bool overlap_less(const Collider* a1, const Collider* a2, const Collider* b1, const Collider* b2) {
-    std::less<const Collider*> less;
-    if (a1 != b1) return less(a1, b1);
-    return less(a2, b2);
+    if (a1 != b1) return made_before(a1, b1);
+    return made_before(a2, b2);
 }
 
 }  // namespace
@@ -656,7 +657,7 @@ void PhysicsWorld::collect_overlaps(Collider& trigger, btCollisionObject& other,
         if (!c || c == &trigger || (c->body_ && c->body_ == trigger.body_)) continue;
         Overlap overlap{&trigger, c};
         // Two volumes find each other from both sides; one order names the pair.
-        if (c->is_trigger_ && std::less<Collider*>()(c, &trigger)) overlap = {c, &trigger};
+        if (c->is_trigger_ && made_before(c, &trigger)) overlap = {c, &trigger};
         found_.push_back(overlap);
         if (other.getUserIndex() == tag_collider) return;  // one contact says it all
     }

@@ -130,6 +130,28 @@ TEST_F(TriggerTest, TriggerRidingOnABodyTeleportedOutOfAZoneLeavesIt) {
     }
 }
 
+TEST_F(TriggerTest, OneStepsCallsGoOutInTheOrderTheCollidersWereMade) {
+    // A collider made in a freed one's memory sorts after older ones all the same, so the order
+    // (and what hide-then-show reactions leave shown) is the same in every run and every build.
+    TriggerLog* zone = trigger_zone();
+    TriggerLog* first = floating_ball("First", vec3(0, 0, 20));
+    Object* second = &floating_ball("Second", vec3(0, 0, 30))->object();
+    world.destroy(&first->object());
+    steps(1);
+    for (int round = 0; round < 4; ++round) {
+        Object* later = &floating_ball("Later " + std::to_string(round), vec3(0, 0, 40))->object();
+        steps(1);
+        zone->calls.clear();
+        second->transform().set_position(vec3(0.2f, 0, 0));
+        later->transform().set_position(vec3(-0.2f, 0, 0));
+        steps(1);
+        EXPECT_EQ(zone->calls, (Calls{"enter Second", "enter Later " + std::to_string(round)}));
+        second->transform().set_position(vec3(0, 0, 30));
+        world.destroy(later);
+        steps(2);
+    }
+}
+
 TEST_F(TriggerTest, PairsNeedABodyAndNeverJoinOneBodysOwnColliders) {
     // Static trigger, static box: nothing moves them, nothing is reported.
     TriggerLog* zone = trigger_zone();
