@@ -3,11 +3,12 @@
 //
 // BM_OurFrame draws the world through the engine's FrameRenderer: finding the camera, the sun and
 // every MeshRenderer, fitting the shadow, setting uniforms. BM_BareGlFrame issues the same draw
-// calls with raw GL, the same shaders and the same matrices, worked out once beforehand: the floor
-// any renderer of this scene stands on. Both end with glFinish, so the software rasteriser's work
-// counts, and both measure wall time. BM_OurFrame leaves out what is out of sight, as the game does;
-// BM_OursOverBare switches that off so both draw the same, and alternates the two in small batches so
-// that drift hits both alike; its `ratio` counter is ours / bare.
+// calls with raw GL, the same shaders, vertex buffers and flushes and the same matrices, worked out
+// once beforehand: the floor any renderer of this scene stands on. Both end with glFinish, so the
+// software rasteriser's work counts, and both measure wall time. BM_OurFrame leaves out what is out
+// of sight, as the game does; BM_OursOverBare switches that off so both draw the same, and
+// alternates the two in small batches so that drift hits both alike; its `ratio` counter is ours /
+// bare.
 //
 // BM_WideWood is the level at its full size: 800 trees over 240 × 240 m around a camera at the
 // squirrel's height with a 110 m far clip, turned a full circle in 24 steps so its figures are a mean
@@ -15,14 +16,19 @@
 // are the renderers drawn, and left out, per frame in each pass. BM_WideWoodCulledOverWhole
 // alternates laps with culling on and off; its `ratio` counter is culled / whole.
 //
+// BM_WoodlandUpload is what a woodland the size of the level's sends to GL, and how long packing and
+// sending it takes.
+//
 // HO_BENCH_PNG=/path/frame.png writes our frame once, to look at.
 
+#include "platform/content/models/model_components.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl_context.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/offscreen_target.h"
+#include "platform/render/packed_mesh.h"
 #include "platform/render/render_components.h"
 #include "platform/render/shaders.h"
 
@@ -35,6 +41,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -233,6 +240,7 @@ Lap wide_wood_lap(bool culling) {
 struct BareDraw {
     GLuint vao;
     GLsizei count;
+    GLenum index_type;
     mat4 model;
     glm::mat3 normal_matrix;
     vec4 color;
@@ -259,7 +267,8 @@ struct Bare {
     Bare() {
         const GlProfile profile = gl().context->profile();
         std::string error;
-        lit = shaders::build_program(shaders::lit_vertex, shaders::lit_fragment, profile, &error);
+        // Every mesh here is flat faces of one colour, which ours draws with this program too.
+        lit = shaders::build_program(shaders::lit_vertex, shaders::lit_fragment, profile, &error, "#define FACE_NORMALS\n");
         depth = shaders::build_program(shaders::depth_vertex, shaders::depth_fragment, profile, &error);
         sky = shaders::build_program(shaders::sky_vertex, shaders::sky_fragment, profile, &error);
         if (!lit || !depth || !sky) throw std::runtime_error(error);
@@ -303,13 +312,16 @@ struct Bare {
 
         // The same meshes, uploaded by hand, one vertex array per distinct mesh.
         World& world = woodland().world;
-        std::map<const Mesh*, std::pair<GLuint, GLsizei>> uploaded;
+        std::map<const Mesh*, BareDraw> uploaded;
         for (MeshRenderer* r : world.find_objects_of_type<MeshRenderer>()) {
             const Mesh* mesh = r->resolved_mesh();
-            auto [it, fresh] = uploaded.try_emplace(mesh, 0u, 0);
-            if (fresh) it->second = {upload(*mesh), static_cast<GLsizei>(mesh->indices.size())};
-            const mat4 model = r->transform().local_to_world();
-            draws.push_back({it->second.first, it->second.second, model, glm::transpose(glm::inverse(glm::mat3(model))), r->color});
+            auto [it, fresh] = uploaded.try_emplace(mesh);
+            if (fresh) it->second = upload(*mesh);
+            BareDraw d = it->second;
+            d.model = r->transform().local_to_world();
+            d.normal_matrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
+            d.color = r->color;
+            draws.push_back(d);
         }
         std::sort(draws.begin(), draws.end(), [](const BareDraw& a, const BareDraw& b) { return a.vao < b.vao; });
 
@@ -327,41 +339,50 @@ struct Bare {
         sun_color = vec3(sun->color) * sun->intensity;
     }
 
-    static GLuint upload(const Mesh& mesh) {
-        struct V {
-            float p[3], n[3];
-            std::uint8_t c[4];
-            float uv[2];
-        };
-        std::vector<V> vertices(mesh.positions.size());
-        for (std::size_t i = 0; i < vertices.size(); ++i) {
-            V& v = vertices[i];
-            v.p[0] = mesh.positions[i].x, v.p[1] = mesh.positions[i].y, v.p[2] = mesh.positions[i].z;
-            v.n[0] = mesh.normals[i].x, v.n[1] = mesh.normals[i].y, v.n[2] = mesh.normals[i].z;
-            v.c[0] = v.c[1] = v.c[2] = v.c[3] = 255;
-            v.uv[0] = mesh.uvs.empty() ? 0.0f : mesh.uvs[i].x;
-            v.uv[1] = mesh.uvs.empty() ? 0.0f : mesh.uvs[i].y;
-        }
+    // The bytes ours uploads, in the same vertex arrays.
+    static BareDraw upload(const Mesh& mesh) {
+        const PackedMesh packed = PackedMesh::pack(mesh);
+        if (packed.normals) throw std::runtime_error("a mesh of the bench is not flat faces of one colour");
         GLuint vao = 0, vbo = 0, ibo = 0;
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
-        glGenBuffers(1, &ibo);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4), mesh.indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.vertices.size()), packed.vertices.data(), GL_STATIC_DRAW);
+        if (!packed.indices.empty()) {
+            glGenBuffers(1, &ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.indices.size()), packed.indices.data(),
+                         GL_STATIC_DRAW);
+        }
+        const auto stride = static_cast<GLsizei>(packed.vertex_size());
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<const void*>(offsetof(V, p)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<const void*>(offsetof(V, n)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(PackedMesh::position_offset));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<const void*>(offsetof(V, c)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<const void*>(offsetof(V, uv)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(packed.color_offset()));
+        if (packed.textured) {
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(packed.uv_offset()));
+        }
         glBindVertexArray(0);
-        return vao;
+        const GLenum type = packed.index_type == PackedMesh::Indices::u16   ? GL_UNSIGNED_SHORT
+                            : packed.index_type == PackedMesh::Indices::u32 ? GL_UNSIGNED_INT
+                                                                            : GL_NONE;
+        return {vao, static_cast<GLsizei>(packed.element_count), type, mat4(1.0f), glm::mat3(1.0f), vec4(1.0f)};
     }
+
+    // Flushed as often as ours is, so that both keep the software rasteriser as busy.
+    void draw(const BareDraw& d) {
+        if (d.index_type == GL_NONE)
+            glDrawArrays(GL_TRIANGLES, 0, d.count);
+        else
+            glDrawElements(GL_TRIANGLES, d.count, d.index_type, nullptr);
+        if (ours().flush_corners() && (unflushed += d.count) >= ours().flush_corners()) {
+            glFlush();
+            unflushed = 0;
+        }
+    }
+    long unflushed = 0;
 
     void frame() {
         const RenderEnvironment& env = woodland().world.service<RenderSettings>().environment();
@@ -382,7 +403,7 @@ struct Bare {
         for (const BareDraw& d : draws) {
             if (d.vao != bound) glBindVertexArray(bound = d.vao);
             glUniformMatrix4fv(d_model, 1, GL_FALSE, glm::value_ptr(d.model));
-            glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, nullptr);
+            draw(d);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         // Scene.
@@ -422,7 +443,7 @@ struct Bare {
             glUniformMatrix3fv(l.normal_matrix, 1, GL_FALSE, glm::value_ptr(d.normal_matrix));
             glUniform4fv(l.color, 1, glm::value_ptr(d.color));
             glUniform1f(l.shadow_strength, 0.75f);
-            glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, nullptr);
+            draw(d);
         }
         // Sky.
         glDepthFunc(GL_LEQUAL);
@@ -535,6 +556,57 @@ void BM_WideWoodCulledOverWhole(benchmark::State& state) {
     state.counters["whole_ms"] = std::chrono::duration<double, std::milli>(whole_total).count() / frames;
 }
 BENCHMARK(BM_WideWoodCulledOverWhole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The level's woodland as the first frame uploads it: 240 m of land, about 200 trees, 300 bushes,
+// 120 rocks and 12,000 clumps of grass, packed and sent to GL by a fresh renderer. Its counters are
+// the megabytes sent, the megabytes the same meshes took in the vertex layout before the packed one
+// (36 bytes a vertex and 4 an index), those of the meshes' arrays on the CPU side, and the bytes a
+// triangle now costs in GL.
+void BM_WoodlandUpload(benchmark::State& state) {
+    Log::set_echo(false);
+    World world;
+    world.create_empty_scene("woodland");
+    Object* root = world.create_object("Woodland");
+    root->set_active(false);
+    auto* g = root->add_component<WoodlandGenerator>();
+    g->seed = 7;
+    g->size = {240.0f, 240.0f};
+    g->river_x = 64.0f;
+    g->paths = {{96.0f, -12.0f}, {-56.0f, 88.0f}};
+    g->trees = 200, g->bushes = 300, g->rocks = 120, g->logs = 20, g->grass = 12000, g->flowers = 3000;
+    root->set_active(true);
+    // Drawn from the arrays every time, as a first frame draws them.
+    double before_mb = 0, arrays_mb = 0, triangles = 0;
+    std::set<Mesh*> meshes;
+    for (MeshRenderer* r : world.find_objects_of_type<MeshRenderer>())
+        if (Mesh* m = r->resolved_mesh(); m && meshes.insert(m).second) {
+            m->draw_only = false;
+            before_mb += static_cast<double>(m->vertex_count() * 36 + m->indices.size() * 4);
+            arrays_mb += static_cast<double>(m->positions.size() * sizeof(vec3) + m->normals.size() * sizeof(vec3) +
+                                             m->colors.size() * sizeof(vec4) + m->uvs.size() * sizeof(vec2) +
+                                             m->indices.size() * sizeof(std::uint32_t));
+            triangles += static_cast<double>(m->triangle_count());
+        }
+    gl();
+    std::size_t sent = 0;
+    for (auto _ : state) {
+        std::string error;
+        auto renderer = FrameRenderer::create(gl().context->profile(), &error);
+        if (!renderer) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        renderer->prepare(world);
+        glFinish();
+        sent = renderer->uploaded_bytes();
+    }
+    const double mb = 1024.0 * 1024.0;
+    state.counters["sent_MB"] = static_cast<double>(sent) / mb;
+    state.counters["before_MB"] = before_mb / mb;
+    state.counters["arrays_MB"] = arrays_mb / mb;
+    state.counters["bytes_per_triangle"] = static_cast<double>(sent) / triangles;
+}
+BENCHMARK(BM_WoodlandUpload)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -15,20 +15,35 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace ho {
 namespace {
 
-struct PackedVertex {
-    float position[3];
-    float normal[3];
-    std::uint8_t color[4];
-    float uv[2];
-};
-static_assert(sizeof(PackedVertex) == 36);
+GLenum gl_index_type(PackedMesh::Indices type) {
+    switch (type) {
+        case PackedMesh::Indices::u16: return GL_UNSIGNED_SHORT;
+        case PackedMesh::Indices::u32: return GL_UNSIGNED_INT;
+        case PackedMesh::Indices::none: break;
+    }
+    return GL_NONE;
+}
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// The bytes of a buffer of this context, or nothing when it cannot be read.
+std::vector<std::uint8_t> read_buffer(GLuint buffer, std::size_t bytes) {
+    std::vector<std::uint8_t> out(bytes);
+    if (bytes == 0) return out;
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    const void* mapped = glMapBufferRange(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
+    if (mapped) std::memcpy(out.data(), mapped, bytes);
+    // Unmapping fails when the buffer's contents were lost meanwhile; the copy is worthless then.
+    const bool read = mapped && glUnmapBuffer(GL_COPY_READ_BUFFER) == GL_TRUE;
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    if (!read) out.clear();
+    return out;
+}
 
 const mat4 flip_z = glm::scale(mat4(1.0f), vec3(1.0f, 1.0f, -1.0f));
 
@@ -134,9 +149,21 @@ std::unique_ptr<FrameRenderer> FrameRenderer::create(GlProfile profile, std::str
 }
 
 bool FrameRenderer::init(GlProfile profile, std::string* error) {
+    // A software rasteriser keeps the triangles of a pass in memory, several hundred bytes each,
+    // until it is made to draw them: sending the work on every so many bounds that. A GPU has no
+    // such cost, and a phone's tiling one may pay for a flush mid-frame with a whole pass over the
+    // framebuffer, so only software is flushed.
+    const auto* gl_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view name = gl_renderer ? gl_renderer : "";
+    for (std::string_view software : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (name.find(software) != std::string_view::npos) flush_corners_ = software_flush_corners;
+
     std::string why;
     lit_.id = shaders::build_program(shaders::lit_vertex, shaders::lit_fragment, profile, &why);
-    if (!lit_.id) {
+    if (lit_.id)
+        lit_faces_.id = shaders::build_program(shaders::lit_vertex, shaders::lit_fragment, profile, &why,
+                                               "#define FACE_NORMALS\n");
+    if (!lit_.id || !lit_faces_.id) {
         if (error) *error = "lit shader, " + why;
         return false;
     }
@@ -149,28 +176,35 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
     }
 
     auto at = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
-    GLuint p = lit_.id;
-    lit_.model = at(p, "u_model");
-    lit_.normal_matrix = at(p, "u_normal_matrix");
-    lit_.view_projection = at(p, "u_view_projection");
-    lit_.light_view_projection = at(p, "u_light_view_projection");
-    lit_.normal_offset = at(p, "u_normal_offset");
-    lit_.texture_scale = at(p, "u_texture_scale");
-    lit_.color = at(p, "u_color");
-    lit_.vertex_colors = at(p, "u_vertex_colors");
-    lit_.texture = at(p, "u_texture");
-    lit_.textured = at(p, "u_textured");
-    lit_.sun_direction = at(p, "u_sun_direction");
-    lit_.sun_color = at(p, "u_sun_color");
-    lit_.ambient_sky = at(p, "u_ambient_sky");
-    lit_.ambient_ground = at(p, "u_ambient_ground");
-    lit_.shadow_map = at(p, "u_shadow_map");
-    lit_.shadow_strength = at(p, "u_shadow_strength");
-    lit_.shadow_texel = at(p, "u_shadow_texel");
-    lit_.camera_position = at(p, "u_camera_position");
-    lit_.fog_mode = at(p, "u_fog_mode");
-    lit_.fog = at(p, "u_fog");
-    lit_.fog_color = at(p, "u_fog_color");
+    for (LitProgram* lit : {&lit_, &lit_faces_}) {
+        const GLuint p = lit->id;
+        lit->model = at(p, "u_model");
+        lit->normal_matrix = at(p, "u_normal_matrix");
+        lit->view_projection = at(p, "u_view_projection");
+        lit->light_view_projection = at(p, "u_light_view_projection");
+        lit->normal_offset = at(p, "u_normal_offset");
+        lit->texture_scale = at(p, "u_texture_scale");
+        lit->color = at(p, "u_color");
+        lit->vertex_colors = at(p, "u_vertex_colors");
+        lit->texture = at(p, "u_texture");
+        lit->textured = at(p, "u_textured");
+        lit->sun_direction = at(p, "u_sun_direction");
+        lit->sun_color = at(p, "u_sun_color");
+        lit->ambient_sky = at(p, "u_ambient_sky");
+        lit->ambient_ground = at(p, "u_ambient_ground");
+        lit->shadow_map = at(p, "u_shadow_map");
+        lit->shadow_strength = at(p, "u_shadow_strength");
+        lit->shadow_texel = at(p, "u_shadow_texel");
+        lit->camera_position = at(p, "u_camera_position");
+        lit->fog_mode = at(p, "u_fog_mode");
+        lit->fog = at(p, "u_fog");
+        lit->fog_color = at(p, "u_fog_color");
+        glUseProgram(p);
+        glUniform1i(lit->texture, 0);
+        glUniform1i(lit->shadow_map, 1);
+    }
+    glUseProgram(0);
+    GLuint p = 0;
     depth_.model = at(depth_.id, "u_model");
     depth_.light_view_projection = at(depth_.id, "u_light_view_projection");
     p = sky_.id;
@@ -186,11 +220,6 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
     ui_.projection = at(ui_.id, "u_projection");
     glUseProgram(ui_.id);
     glUniform1i(at(ui_.id, "u_texture"), 0);
-    glUseProgram(0);
-
-    glUseProgram(lit_.id);
-    glUniform1i(lit_.texture, 0);
-    glUniform1i(lit_.shadow_map, 1);
     glUseProgram(0);
 
     // The sun's depth, compared in the sampler so filtering gives soft edges for free.
@@ -245,13 +274,10 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
 }
 
 FrameRenderer::~FrameRenderer() {
-    for (auto& [id, m] : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
+    // The rest goes first, so that the meshes' data read back out of GL can take its place; and the
+    // biggest meshes first, so that each can take the place of the one let go just before it.
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
-    for (GLuint program : {lit_.id, depth_.id, sky_.id, ui_.id})
+    for (GLuint program : {lit_.id, lit_faces_.id, depth_.id, sky_.id, ui_.id})
         if (program) glDeleteProgram(program);
     glDeleteTextures(1, &shadow_texture_);
     glDeleteTextures(1, &white_texture_);
@@ -259,71 +285,128 @@ FrameRenderer::~FrameRenderer() {
     glDeleteVertexArrays(1, &empty_vao_);
     glDeleteVertexArrays(1, &ui_vao_);
     glDeleteBuffers(1, &ui_vbo_);
+    std::vector<GpuMesh*> by_size;
+    by_size.reserve(meshes_.size());
+    for (auto& [id, m] : meshes_) by_size.push_back(&m);
+    std::sort(by_size.begin(), by_size.end(), [](const GpuMesh* a, const GpuMesh* b) { return a->bytes > b->bytes; });
+    for (GpuMesh* m : by_size) release(*m);
 }
 
-FrameRenderer::GpuMesh* FrameRenderer::gpu_mesh(const Mesh& mesh) {
+FrameRenderer::GpuMesh* FrameRenderer::gpu_mesh(Mesh& mesh) {
     GpuMesh& entry = meshes_[mesh.id()];
     entry.last_used = frame_;
     if (entry.version == mesh.version()) return entry.valid ? &entry : nullptr;
-    entry.version = mesh.version();
+    // A hold on an older version was dropped by the mesh when it changed.
+    entry.hold.reset();
     entry.valid = false;
-    if (std::string problem = mesh.problem(); !problem.empty()) {
-        log_error("a mesh cannot be drawn: {}", problem);
+
+    PackedMesh packed_here;
+    std::shared_ptr<const PackedMesh> packed_before;
+    const PackedMesh* data = nullptr;
+    if (mesh.has_arrays()) {
+        if (std::string problem = mesh.problem(); !problem.empty()) {
+            entry.version = mesh.version();
+            log_error("a mesh cannot be drawn: {}", problem);
+            return nullptr;
+        }
+        packed_here = PackedMesh::pack(mesh);
+        data = &packed_here;
+    } else if (mesh.packed_) {
+        packed_before = mesh.packed_;
+        data = packed_before.get();
+    } else {
+        // The version is left as it was, so the mesh is drawn once the other renderer hands it back.
+        if (!reported_held_elsewhere_)
+            log_error("a draw-only mesh is held by another renderer; it is drawn once that renderer lets it go");
+        reported_held_elsewhere_ = true;
         return nullptr;
     }
-    if (mesh.indices.empty()) return nullptr;
+    entry.version = mesh.version();
+    if (data->empty()) return nullptr;
 
-    std::vector<vec3> worked_normals;
-    const std::vector<vec3>* normals = &mesh.normals;
-    if (mesh.normals.empty()) {
-        Mesh copy;
-        copy.positions = mesh.positions;
-        copy.indices = mesh.indices;
-        copy.recalculate_normals();
-        worked_normals = std::move(copy.normals);
-        normals = &worked_normals;
+    upload(entry, *data);
+    if (mesh.draw_only) {
+        entry.hold = std::make_shared<Mesh::Hold>();
+        entry.layout = data->layout();
+        mesh.hand_to(entry.hold, *data);
     }
-    std::vector<PackedVertex> packed(mesh.positions.size());
-    for (std::size_t i = 0; i < packed.size(); ++i) {
-        PackedVertex& v = packed[i];
-        const vec3& p = mesh.positions[i];
-        const vec3& n = (*normals)[i];
-        v.position[0] = p.x, v.position[1] = p.y, v.position[2] = p.z;
-        v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
-        const vec4 c = mesh.colors.empty() ? vec4(1.0f) : mesh.colors[i];
-        v.color[0] = to_byte(c.r), v.color[1] = to_byte(c.g), v.color[2] = to_byte(c.b), v.color[3] = to_byte(c.a);
-        const vec2 uv = mesh.uvs.empty() ? vec2(0.0f) : mesh.uvs[i];
-        v.uv[0] = uv.x, v.uv[1] = uv.y;
-    }
+    entry.valid = true;
+    return &entry;
+}
+
+void FrameRenderer::upload(GpuMesh& entry, const PackedMesh& data) {
     if (!entry.vao) {
         glGenVertexArrays(1, &entry.vao);
         glGenBuffers(1, &entry.vbo);
-        glGenBuffers(1, &entry.ibo);
     }
     glBindVertexArray(entry.vao);
     glBindBuffer(GL_ARRAY_BUFFER, entry.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedVertex)), packed.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
-    auto attribute = [](GLuint location, GLint count, GLenum type, GLboolean normalized, std::size_t offset) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size()), data.vertices.data(), GL_STATIC_DRAW);
+    if (data.index_type != PackedMesh::Indices::none) {
+        if (!entry.ibo) glGenBuffers(1, &entry.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size()), data.indices.data(),
+                     GL_STATIC_DRAW);
+    } else if (entry.ibo) {
+        // Deleting it also unbinds it from the vertex array bound now.
+        glDeleteBuffers(1, &entry.ibo);
+        entry.ibo = 0;
+    }
+    const auto stride = static_cast<GLsizei>(data.vertex_size());
+    auto attribute = [stride](GLuint location, bool there, GLint count, GLenum type, GLboolean normalized,
+                              std::size_t offset) {
+        if (!there) {
+            // The shader then reads the attribute's current value, which nothing here moves from its
+            // starting (0, 0, 0, 1): texture coordinates (0, 0); the normal goes unused.
+            glDisableVertexAttribArray(location);
+            return;
+        }
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, count, type, normalized, sizeof(PackedVertex), reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(location, count, type, normalized, stride, reinterpret_cast<const void*>(offset));
     };
-    attribute(shaders::attribute_position, 3, GL_FLOAT, GL_FALSE, offsetof(PackedVertex, position));
-    attribute(shaders::attribute_normal, 3, GL_FLOAT, GL_FALSE, offsetof(PackedVertex, normal));
-    attribute(shaders::attribute_color, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(PackedVertex, color));
-    attribute(shaders::attribute_uv, 2, GL_FLOAT, GL_FALSE, offsetof(PackedVertex, uv));
+    attribute(shaders::attribute_position, true, 3, GL_FLOAT, GL_FALSE, PackedMesh::position_offset);
+    attribute(shaders::attribute_normal, data.normals, 4, GL_INT_2_10_10_10_REV, GL_TRUE, PackedMesh::normal_offset);
+    attribute(shaders::attribute_color, true, 4, GL_UNSIGNED_BYTE, GL_TRUE, data.color_offset());
+    attribute(shaders::attribute_uv, data.textured, 2, GL_FLOAT, GL_FALSE, data.uv_offset());
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    entry.index_count = static_cast<GLsizei>(mesh.indices.size());
-    const Bounds b = mesh.bounds();
-    entry.bounds_min = b.min;
-    entry.bounds_max = b.max;
-    entry.valid = true;
-    return &entry;
+    entry.bytes = data.bytes();
+    uploaded_bytes_ += data.bytes();
+    stats_.uploaded_bytes += data.bytes();
+    entry.element_count = static_cast<GLsizei>(data.element_count);
+    entry.index_type = gl_index_type(data.index_type);
+    entry.face_normals = !data.normals;
+    entry.bounds_min = data.bounds.min;
+    entry.bounds_max = data.bounds.max;
+}
+
+void FrameRenderer::release(GpuMesh& entry) {
+    if (Mesh* mesh = entry.hold ? entry.hold->mesh : nullptr) {
+        auto data = std::make_shared<PackedMesh>(entry.layout);
+        data->vertices = read_buffer(entry.vbo, data->vertex_count * data->vertex_size());
+        data->indices = read_buffer(entry.ibo, data->element_count * data->index_size());
+        const bool read = data->vertices.size() == data->vertex_count * data->vertex_size() &&
+                          data->indices.size() == data->element_count * data->index_size();
+        if (!read) log_error("a draw-only mesh's data could not be read back from GL; it is lost");
+        mesh->hand_back(read ? std::move(data) : nullptr);
+    }
+    entry.hold.reset();
+    glDeleteVertexArrays(1, &entry.vao);
+    glDeleteBuffers(1, &entry.vbo);
+    if (entry.ibo) glDeleteBuffers(1, &entry.ibo);
+    entry.vao = entry.vbo = entry.ibo = 0;
+}
+
+void FrameRenderer::draw(const GpuMesh& mesh) {
+    if (mesh.index_type == GL_NONE)
+        glDrawArrays(GL_TRIANGLES, 0, mesh.element_count);
+    else
+        glDrawElements(GL_TRIANGLES, mesh.element_count, mesh.index_type, nullptr);
+    if (flush_corners_ && (unflushed_corners_ += mesh.element_count) >= flush_corners_) {
+        glFlush();
+        unflushed_corners_ = 0;
+    }
 }
 
 GLuint FrameRenderer::gpu_texture(const Texture& texture) {
@@ -341,6 +424,8 @@ GLuint FrameRenderer::gpu_texture(const Texture& texture) {
     glBindTexture(GL_TEXTURE_2D, entry.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    uploaded_bytes_ += rows.size();
+    stats_.uploaded_bytes += rows.size();
     const GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -359,9 +444,7 @@ GLuint FrameRenderer::gpu_texture(const Texture& texture) {
 void FrameRenderer::evict_unused() {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (frame_ - it->second.last_used > cache_keep_frames) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ibo);
+            release(it->second);
             it = meshes_.erase(it);
         } else {
             ++it;
@@ -425,7 +508,21 @@ mat4 FrameRenderer::fit_shadow(const Camera& camera, float aspect, const quat& l
     return projection * light_view;
 }
 
-void FrameRenderer::render(World& world, const RenderTarget& target) {
+bool FrameRenderer::prepare(World& world, std::size_t budget) {
+    const std::size_t before = uploaded_bytes_;
+    for (MeshRenderer* r : world.find_objects_of_type<MeshRenderer>()) {
+        if (uploaded_bytes_ - before >= budget) return false;
+        if (!r->enabled()) continue;
+        if (Mesh* mesh = r->resolved_mesh()) gpu_mesh(*mesh);
+        if (const Texture* texture = r->resolved_texture()) gpu_texture(*texture);
+    }
+    return true;
+}
+
+void FrameRenderer::render(World& world, const RenderTarget& target) { render_in_bands(world, target, target.height, {}); }
+
+void FrameRenderer::render_in_bands(World& world, const RenderTarget& band, int picture_height,
+                                    const std::function<void(int top_row)>& band_drawn) {
     ++frame_;
     stats_ = {};
     const RenderEnvironment& env = world.service<RenderSettings>().environment();
@@ -433,20 +530,39 @@ void FrameRenderer::render(World& world, const RenderTarget& target) {
     Light* sun = Light::sun(world);
     stats_.camera = camera;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glViewport(0, 0, target.width, target.height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (!camera || target.width <= 0 || target.height <= 0) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        draw_ui(world, target);
+    const int width = band.width;
+    const int rows = band.height;
+    const int height = std::max(picture_height, rows);
+    // Every band is drawn with the whole picture's viewport, moved down by the rows below the band,
+    // so each pixel is worked out as it would be in one go. The last band overlaps the one before
+    // rather than running past the picture.
+    auto for_each_band = [&](auto&& paint) {
+        for (int top = 0;; top += rows) {
+            top = std::min(top, height - rows);
+            const int below = height - top - rows;
+            glBindFramebuffer(GL_FRAMEBUFFER, band.framebuffer);
+            glViewport(0, -below, width, height);
+            glDisable(GL_SCISSOR_TEST);
+            glDepthMask(GL_TRUE);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            paint(below);
+            if (band_drawn) band_drawn(top);
+            if (rows <= 0 || top + rows >= height) break;
+        }
+    };
+
+    std::optional<UiCanvas> ui = build_ui(world, width, height);
+    if (!camera || width <= 0 || rows <= 0) {
+        for_each_band([&](int) {
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (ui) draw_ui(*ui, width, height);
+        });
         if (frame_ % 60 == 0) evict_unused();
         return;
     }
 
-    const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const mat4 view = camera->view_matrix();
     const mat4 projection = camera->projection_matrix(aspect);
     const mat4 view_projection = projection * view;
@@ -456,7 +572,7 @@ void FrameRenderer::render(World& world, const RenderTarget& target) {
     bool any_caster = false;
     for (MeshRenderer* r : world.find_objects_of_type<MeshRenderer>()) {
         if (!r->enabled()) continue;
-        const Mesh* mesh = r->resolved_mesh();
+        Mesh* mesh = r->resolved_mesh();
         if (!mesh) continue;
         // Looked up even when out of sight, so turning the camera back does not upload it again.
         GpuMesh* gpu = gpu_mesh(*mesh);
@@ -481,8 +597,9 @@ void FrameRenderer::render(World& world, const RenderTarget& target) {
         item.receive_shadows = r->receive_shadows;
         items_.push_back(item);
     }
-    // Fewer state changes: same texture, then same mesh, together.
+    // Fewer state changes: same program, then same texture, then same mesh, together.
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh->face_normals != b.mesh->face_normals) return a.mesh->face_normals < b.mesh->face_normals;
         return a.texture != b.texture ? a.texture < b.texture : a.mesh < b.mesh;
     });
 
@@ -529,7 +646,7 @@ void FrameRenderer::render(World& world, const RenderTarget& target) {
             }
             if (item.mesh != bound) glBindVertexArray((bound = item.mesh)->vao);
             glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(item.model));
-            glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+            draw(*item.mesh);
             ++stats_.shadow_casters;
             ++stats_.draw_calls;
         }
@@ -537,91 +654,110 @@ void FrameRenderer::render(World& world, const RenderTarget& target) {
         stats_.shadow_pass = true;
         stats_.light_view_projection = light_view_projection;
         stats_.shadow_texel = texel_world;
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        glViewport(0, 0, target.width, target.height);
     }
 
-    // ---- the scene ----
-    const vec4 clear = camera->clear == CameraClear::color ? camera->clear_color : env.sky_horizon_color;
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // Mirroring Z in the view turns the meshes' outward winding clockwise on screen.
-    glFrontFace(GL_CW);
-
-    glUseProgram(lit_.id);
-    glUniformMatrix4fv(lit_.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
-    glUniformMatrix4fv(lit_.light_view_projection, 1, GL_FALSE, glm::value_ptr(light_view_projection));
-    glUniform1f(lit_.normal_offset, texel_world * 1.5f);
-    glUniform1f(lit_.shadow_texel, 1.0f / static_cast<float>(shadow_map_size));
-    glUniform3fv(lit_.sun_direction, 1, glm::value_ptr(to_sun));
-    glUniform3fv(lit_.sun_color, 1, glm::value_ptr(sun_color));
+    // ---- the scene, a band at a time ----
     const vec3 ambient_sky = rgb(env.ambient_color), ambient_ground = rgb(env.ambient_ground_color);
-    glUniform3fv(lit_.ambient_sky, 1, glm::value_ptr(ambient_sky));
-    glUniform3fv(lit_.ambient_ground, 1, glm::value_ptr(ambient_ground));
-    glUniform3fv(lit_.camera_position, 1, glm::value_ptr(camera_position));
     int fog_mode = 0;
     if (env.fog) fog_mode = env.fog_mode == FogMode::linear ? 1 : env.fog_mode == FogMode::exponential ? 2 : 3;
-    glUniform1i(lit_.fog_mode, fog_mode);
-    glUniform3f(lit_.fog, env.fog_density, env.fog_start, env.fog_end);
     const vec3 fog_color = rgb(env.fog_color);
-    glUniform3fv(lit_.fog_color, 1, glm::value_ptr(fog_color));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadow_texture_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, white_texture_);
+    for (const LitProgram* lit : {&lit_, &lit_faces_}) {
+        glUseProgram(lit->id);
+        glUniformMatrix4fv(lit->view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+        glUniformMatrix4fv(lit->light_view_projection, 1, GL_FALSE, glm::value_ptr(light_view_projection));
+        glUniform1f(lit->normal_offset, texel_world * 1.5f);
+        glUniform1f(lit->shadow_texel, 1.0f / static_cast<float>(shadow_map_size));
+        glUniform3fv(lit->sun_direction, 1, glm::value_ptr(to_sun));
+        glUniform3fv(lit->sun_color, 1, glm::value_ptr(sun_color));
+        glUniform3fv(lit->ambient_sky, 1, glm::value_ptr(ambient_sky));
+        glUniform3fv(lit->ambient_ground, 1, glm::value_ptr(ambient_ground));
+        glUniform3fv(lit->camera_position, 1, glm::value_ptr(camera_position));
+        glUniform1i(lit->fog_mode, fog_mode);
+        glUniform3f(lit->fog, env.fog_density, env.fog_start, env.fog_end);
+        glUniform3fv(lit->fog_color, 1, glm::value_ptr(fog_color));
+    }
 
     const float shadow_strength = shadows ? std::clamp(sun->shadow_strength, 0.0f, 1.0f) : 0.0f;
-    const GpuMesh* bound_mesh = nullptr;
-    GLuint bound_texture = white_texture_;
-    for (const DrawItem& item : items_) {
-        if (!item.drawn) continue;
-        if (item.mesh != bound_mesh) glBindVertexArray((bound_mesh = item.mesh)->vao);
-        const GLuint texture = item.texture ? item.texture : white_texture_;
-        if (texture != bound_texture) glBindTexture(GL_TEXTURE_2D, bound_texture = texture);
-        glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(lit_.normal_matrix, 1, GL_FALSE, glm::value_ptr(item.normal_matrix));
-        glUniform4fv(lit_.color, 1, glm::value_ptr(item.color));
-        glUniform1f(lit_.vertex_colors, item.vertex_colors);
-        glUniform1f(lit_.textured, item.texture ? 1.0f : 0.0f);
-        glUniform2fv(lit_.texture_scale, 1, glm::value_ptr(item.texture_scale));
-        glUniform1f(lit_.shadow_strength, item.receive_shadows ? shadow_strength : 0.0f);
-        glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawn;
-        ++stats_.draw_calls;
-    }
-
-    // ---- the sky, only where nothing was drawn ----
-    if (camera->clear == CameraClear::sky) {
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(sky_.id);
-        const mat4 inverse_view_projection = glm::inverse(view_projection);
-        glUniformMatrix4fv(sky_.inverse_view_projection, 1, GL_FALSE, glm::value_ptr(inverse_view_projection));
-        const vec3 horizon = rgb(env.sky_horizon_color), zenith = rgb(env.sky_zenith_color);
-        glUniform3fv(sky_.horizon, 1, glm::value_ptr(horizon));
-        glUniform3fv(sky_.zenith, 1, glm::value_ptr(zenith));
-        glUniform3fv(sky_.sun_direction, 1, glm::value_ptr(to_sun));
-        glUniform3fv(sky_.sun_color, 1, glm::value_ptr(sun_color));
-        glUniform1f(sky_.sun_visible, sun && env.sun_disc ? 1.0f : 0.0f);
-        glUniform1f(sky_.sun_cosine, std::cos(glm::radians(std::clamp(env.sun_disc_size, 0.05f, 45.0f))));
-        glUniform1f(sky_.fog_on, env.fog ? 1.0f : 0.0f);
-        glUniform3fv(sky_.fog_color, 1, glm::value_ptr(fog_color));
-        glBindVertexArray(empty_vao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.draw_calls;
-        stats_.sky = true;
-        glDepthMask(GL_TRUE);
+    for (const DrawItem& item : items_) stats_.drawn += item.drawn ? 1 : 0;
+    const vec4 clear = camera->clear == CameraClear::color ? camera->clear_color : env.sky_horizon_color;
+    const bool in_bands = rows < height;
+    for_each_band([&](int below) {
+        // What lies wholly above or below the band is left out of it too; the band's clip space is
+        // the picture's with its rows stretched to fill it.
+        mat4 band_clip = view_projection;
+        if (in_bands) {
+            const float low = 2.0f * static_cast<float>(below) / static_cast<float>(height) - 1.0f;
+            const float high = 2.0f * static_cast<float>(below + rows) / static_cast<float>(height) - 1.0f;
+            mat4 stretch(1.0f);
+            stretch[1][1] = 2.0f / (high - low);
+            stretch[3][1] = -(high + low) / (high - low);
+            band_clip = stretch * view_projection;
+        }
+        glClearColor(clear.r, clear.g, clear.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-    }
-    glBindVertexArray(0);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // Mirroring Z in the view turns the meshes' outward winding clockwise on screen.
+        glFrontFace(GL_CW);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadow_texture_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, white_texture_);
 
-    draw_ui(world, target);
+        const LitProgram* lit = nullptr;
+        const GpuMesh* bound_mesh = nullptr;
+        GLuint bound_texture = white_texture_;
+        for (const DrawItem& item : items_) {
+            if (!item.drawn) continue;
+            if (in_bands && culling_ && beyond_sides(band_clip * item.model, item.mesh->bounds_min, item.mesh->bounds_max))
+                continue;
+            if (const LitProgram* wanted = item.mesh->face_normals ? &lit_faces_ : &lit_; wanted != lit)
+                glUseProgram((lit = wanted)->id);
+            if (item.mesh != bound_mesh) glBindVertexArray((bound_mesh = item.mesh)->vao);
+            const GLuint texture = item.texture ? item.texture : white_texture_;
+            if (texture != bound_texture) glBindTexture(GL_TEXTURE_2D, bound_texture = texture);
+            glUniformMatrix4fv(lit->model, 1, GL_FALSE, glm::value_ptr(item.model));
+            glUniformMatrix3fv(lit->normal_matrix, 1, GL_FALSE, glm::value_ptr(item.normal_matrix));
+            glUniform4fv(lit->color, 1, glm::value_ptr(item.color));
+            glUniform1f(lit->vertex_colors, item.vertex_colors);
+            glUniform1f(lit->textured, item.texture ? 1.0f : 0.0f);
+            glUniform2fv(lit->texture_scale, 1, glm::value_ptr(item.texture_scale));
+            glUniform1f(lit->shadow_strength, item.receive_shadows ? shadow_strength : 0.0f);
+            draw(*item.mesh);
+            ++stats_.draw_calls;
+        }
+
+        // ---- the sky, only where nothing was drawn ----
+        if (camera->clear == CameraClear::sky) {
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(sky_.id);
+            const mat4 inverse_view_projection = glm::inverse(view_projection);
+            glUniformMatrix4fv(sky_.inverse_view_projection, 1, GL_FALSE, glm::value_ptr(inverse_view_projection));
+            const vec3 horizon = rgb(env.sky_horizon_color), zenith = rgb(env.sky_zenith_color);
+            glUniform3fv(sky_.horizon, 1, glm::value_ptr(horizon));
+            glUniform3fv(sky_.zenith, 1, glm::value_ptr(zenith));
+            glUniform3fv(sky_.sun_direction, 1, glm::value_ptr(to_sun));
+            glUniform3fv(sky_.sun_color, 1, glm::value_ptr(sun_color));
+            glUniform1f(sky_.sun_visible, sun && env.sun_disc ? 1.0f : 0.0f);
+            glUniform1f(sky_.sun_cosine, std::cos(glm::radians(std::clamp(env.sun_disc_size, 0.05f, 45.0f))));
+            glUniform1f(sky_.fog_on, env.fog ? 1.0f : 0.0f);
+            glUniform3fv(sky_.fog_color, 1, glm::value_ptr(fog_color));
+            glBindVertexArray(empty_vao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats_.draw_calls;
+            stats_.sky = true;
+            glDepthMask(GL_TRUE);
+            glDepthFunc(GL_LESS);
+        }
+        glBindVertexArray(0);
+        if (ui) draw_ui(*ui, width, height);
+    });
+
     if (frame_ % 60 == 0) evict_unused();
 
 #ifndef NDEBUG
@@ -632,18 +768,20 @@ void FrameRenderer::render(World& world, const RenderTarget& target) {
 #endif
 }
 
-void FrameRenderer::draw_ui(World& world, const RenderTarget& target) {
+std::optional<UiCanvas> FrameRenderer::build_ui(World& world, int width, int height) {
     const UiLayer* layer = world.find_service<UiLayer>();
-    if (!layer || layer->empty()) return;
-    UiCanvas canvas(CanvasFit::for_window(static_cast<float>(target.width), static_cast<float>(target.height)));
+    if (!layer || layer->empty()) return std::nullopt;
+    UiCanvas canvas(CanvasFit::for_window(static_cast<float>(width), static_cast<float>(height)));
     layer->run(canvas);
     stats_.ui_vertices = canvas.vertices().size();
-    if (canvas.vertices().empty()) return;
+    if (canvas.vertices().empty()) return std::nullopt;
+    return canvas;
+}
 
+void FrameRenderer::draw_ui(const UiCanvas& canvas, int width, int height) {
     const CanvasFit& fit = canvas.fit();
     // Reference pixels to window pixels (y down), then to clip space.
-    const mat4 projection = glm::orthoRH_NO(0.0f, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f,
-                                            -1.0f, 1.0f) *
+    const mat4 projection = glm::orthoRH_NO(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f) *
                             glm::translate(mat4(1.0f), vec3(fit.offset, 0.0f)) *
                             glm::scale(mat4(1.0f), vec3(fit.scale, fit.scale, 1.0f));
     glDisable(GL_DEPTH_TEST);

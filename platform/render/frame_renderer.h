@@ -5,15 +5,22 @@
 // the window would.
 //
 // GL objects for meshes and textures are made the first time one is drawn, kept by the data's id,
-// made again when its version moves on, and let go once it has not been drawn for a while.
+// made again when its version moves on, and let go once it has not been drawn for a while. A
+// draw-only mesh's data is held in its GL buffers alone, and read back into the mesh, packed, when
+// they are let go (at the latest when the renderer goes), so the renderer's context must be current
+// then.
 
 #include "platform/core/math.h"
 #include "platform/render/gl_context.h"
+#include "platform/render/packed_mesh.h"
 
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,8 +28,8 @@
 namespace ho {
 
 class Camera;
-class Mesh;
 class Texture;
+class UiCanvas;
 class World;
 
 struct RenderTarget {
@@ -42,6 +49,8 @@ struct FrameStats {
     bool shadow_pass = false;
     bool sky = false;
     std::size_t ui_vertices = 0;
+    // Sent to GL for the meshes and textures the frame drew, where they were not up already.
+    std::size_t uploaded_bytes = 0;
     // The sun's view and projection the shadow map was drawn with, and its texel size in metres.
     mat4 light_view_projection{1.0f};
     float shadow_texel = 0.0f;
@@ -52,6 +61,8 @@ public:
     static constexpr int shadow_map_size = 2048;
     // Frames a mesh or texture may go undrawn before its GL objects are let go.
     static constexpr int cache_keep_frames = 120;
+    // Triangle corners drawn between flushes, under a software rasteriser.
+    static constexpr long software_flush_corners = 3 * 8192;
 
     // Null, and the reason in `error`, when the shaders or the shadow map cannot be made.
     static std::unique_ptr<FrameRenderer> create(GlProfile profile, std::string* error);
@@ -60,12 +71,26 @@ public:
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     void render(World& world, const RenderTarget& target);
+    // The same frame as a picture `picture_height` rows tall, drawn into `band`, which is as wide
+    // as the picture and holds some of its rows, a band of rows at a time; after each band is drawn
+    // `band_drawn` is told which row of the picture, from the top, the band's top row is. What is
+    // the same for every band, the shadow map and the UI, is made once. A multisampled picture
+    // takes a fraction of the memory so.
+    void render_in_bands(World& world, const RenderTarget& band, int picture_height,
+                         const std::function<void(int top_row)>& band_drawn);
+    // Uploads what a frame of `world` would draw now, ahead of the frame: about `budget` bytes of it
+    // a call (a whole mesh at least), so the work can be spread out. True once all of it is up.
+    bool prepare(World& world, std::size_t budget = std::numeric_limits<std::size_t>::max());
     const FrameStats& stats() const { return stats_; }
     // Leaving out what lies wholly outside the view and the shadow map's reach; on unless switched
     // off to measure what it saves.
     void set_culling(bool on) { culling_ = on; }
     bool culling() const { return culling_; }
     std::size_t cached_meshes() const { return meshes_.size(); }
+    // All sent to GL for meshes and textures so far.
+    std::size_t uploaded_bytes() const { return uploaded_bytes_; }
+    // Triangle corners drawn between flushes; 0 where the GL is a GPU's and is never flushed mid-frame.
+    long flush_corners() const { return flush_corners_; }
     std::size_t cached_textures() const { return textures_.size(); }
 
 private:
@@ -73,12 +98,19 @@ private:
         GLuint vao = 0;
         GLuint vbo = 0;
         GLuint ibo = 0;
-        GLsizei index_count = 0;
+        std::size_t bytes = 0;  // in the buffers
+        GLsizei element_count = 0;
+        GLenum index_type = GL_NONE;  // none: the vertices in order
+        bool face_normals = false;    // packed without normals: drawn with lit_faces_
         std::uint64_t version = 0;
         long last_used = 0;
         bool valid = false;
         vec3 bounds_min{0.0f};
         vec3 bounds_max{0.0f};
+        // While this renderer holds a draw-only mesh's data: the claim, and the layout of the bytes
+        // in the buffers (without the bytes), to read them back by.
+        std::shared_ptr<Mesh::Hold> hold;
+        PackedMesh layout;
     };
     struct GpuTexture {
         GLuint id = 0;
@@ -121,14 +153,20 @@ private:
 
     FrameRenderer() = default;
     bool init(GlProfile profile, std::string* error);
-    GpuMesh* gpu_mesh(const Mesh& mesh);
+    GpuMesh* gpu_mesh(Mesh& mesh);
+    void upload(GpuMesh& entry, const PackedMesh& data);
+    // Reads a held mesh's data back into it and lets its GL objects go.
+    void release(GpuMesh& entry);
+    void draw(const GpuMesh& mesh);
     GLuint gpu_texture(const Texture& texture);
     void evict_unused();
     mat4 fit_shadow(const Camera& camera, float aspect, const quat& light_rotation, float shadow_distance,
                     float* texel_world) const;
-    void draw_ui(World& world, const RenderTarget& target);
+    std::optional<UiCanvas> build_ui(World& world, int width, int height);
+    void draw_ui(const UiCanvas& canvas, int width, int height);
 
     LitProgram lit_{};
+    LitProgram lit_faces_{};  // for meshes packed without normals (PackedMesh::normals)
     DepthProgram depth_{};
     SkyProgram sky_{};
     UiProgram ui_{};
@@ -143,9 +181,13 @@ private:
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::vector<DrawItem> items_;
     long frame_ = 0;
+    long flush_corners_ = 0;
+    long unflushed_corners_ = 0;
+    std::size_t uploaded_bytes_ = 0;
     FrameStats stats_;
     bool culling_ = true;
     bool reported_gl_error_ = false;
+    bool reported_held_elsewhere_ = false;
 };
 
 }  // namespace ho

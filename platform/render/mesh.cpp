@@ -1,5 +1,7 @@
 #include "platform/render/mesh.h"
 
+#include "platform/render/packed_mesh.h"
+
 #include <fmt/format.h>
 
 #include <atomic>
@@ -21,7 +23,10 @@ Mesh::Mesh(const Mesh& other)
       colors(other.colors),
       uvs(other.uvs),
       indices(other.indices),
-      id_(next_mesh_id()) {}
+      draw_only(other.draw_only),
+      id_(next_mesh_id()),
+      packed_(other.packed_),
+      kept_(other.packed_ ? other.kept_ : Kept{}) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this == &other) return *this;
@@ -30,7 +35,12 @@ Mesh& Mesh::operator=(const Mesh& other) {
     colors = other.colors;
     uvs = other.uvs;
     indices = other.indices;
+    draw_only = other.draw_only;
     mark_changed();
+    if (other.packed_) {
+        packed_ = other.packed_;
+        kept_ = other.kept_;
+    }
     return *this;
 }
 
@@ -41,12 +51,19 @@ Mesh::Mesh(Mesh&& other) noexcept
       colors(std::move(other.colors)),
       uvs(std::move(other.uvs)),
       indices(std::move(other.indices)),
+      draw_only(other.draw_only),
       id_(other.id_),
-      version_(other.version_) {
+      version_(other.version_),
+      packed_(std::move(other.packed_)),
+      hold_(std::move(other.hold_)),
+      kept_(other.kept_) {
+    if (hold_) hold_->mesh = this;
     other.id_ = next_mesh_id();
     other.version_ = 1;
+    other.kept_ = {};
 }
 
+// The data a renderer holds is filed under the other mesh's id, so only packed data comes along.
 Mesh& Mesh::operator=(Mesh&& other) noexcept {
     if (this == &other) return *this;
     positions = std::move(other.positions);
@@ -54,9 +71,64 @@ Mesh& Mesh::operator=(Mesh&& other) noexcept {
     colors = std::move(other.colors);
     uvs = std::move(other.uvs);
     indices = std::move(other.indices);
+    draw_only = other.draw_only;
+    std::shared_ptr<const PackedMesh> packed = std::move(other.packed_);
+    const Kept kept = other.kept_;
     other.mark_changed();
     mark_changed();
+    if (packed) {
+        packed_ = std::move(packed);
+        kept_ = kept;
+    }
     return *this;
+}
+
+Mesh::~Mesh() { drop_hold(); }
+
+void Mesh::mark_changed() {
+    ++version_;
+    drop_hold();
+    packed_.reset();
+    kept_ = {};
+}
+
+void Mesh::pack() {
+    if (!draw_only || !has_arrays()) return;
+    PackedMesh data = PackedMesh::pack(*this);
+    // What cannot be drawn keeps its arrays, so the renderer can say what is wrong with them.
+    if (data.empty()) return;
+    let_go_of_arrays(data);
+    packed_ = std::make_shared<const PackedMesh>(std::move(data));
+}
+
+void Mesh::hand_to(std::shared_ptr<Hold> hold, const PackedMesh& uploaded) {
+    if (has_arrays()) let_go_of_arrays(uploaded);
+    packed_.reset();
+    drop_hold();
+    hold_ = std::move(hold);
+    hold_->mesh = this;
+}
+
+void Mesh::hand_back(std::shared_ptr<const PackedMesh> packed) {
+    drop_hold();
+    packed_ = std::move(packed);
+}
+
+void Mesh::let_go_of_arrays(const PackedMesh& data) {
+    // The packed form may hold fewer vertices; the counts are the mesh's own.
+    kept_ = {positions.size(), indices.size() / 3, data.bounds};
+    // Swapped with empties, not cleared, so the memory itself goes.
+    std::vector<vec3>().swap(positions);
+    std::vector<vec3>().swap(normals);
+    std::vector<vec4>().swap(colors);
+    std::vector<vec2>().swap(uvs);
+    std::vector<std::uint32_t>().swap(indices);
+}
+
+void Mesh::drop_hold() {
+    if (!hold_) return;
+    hold_->mesh = nullptr;
+    hold_.reset();
 }
 
 void Mesh::recalculate_normals() {
@@ -156,6 +228,7 @@ void Mesh::append(const Mesh& other, const mat4& transform) {
 }
 
 Bounds Mesh::bounds() const {
+    if (!has_arrays()) return kept_.bounds;
     if (positions.empty()) return {};
     Bounds b{vec3(std::numeric_limits<float>::max()), vec3(std::numeric_limits<float>::lowest())};
     for (const vec3& p : positions) {

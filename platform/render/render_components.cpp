@@ -10,6 +10,10 @@
 #include <map>
 #include <tuple>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace ho {
 namespace {
 
@@ -67,7 +71,7 @@ Camera* Camera::active(const World& world) {
     return best;
 }
 
-const Mesh* MeshRenderer::resolved_mesh() {
+Mesh* MeshRenderer::resolved_mesh() {
     if (mesh) return mesh.get();
     if (mesh_name.empty()) return nullptr;
     MeshKey key{mesh_name, size, segments};
@@ -97,6 +101,16 @@ const Texture* MeshRenderer::resolved_texture() {
             log_error("MeshRenderer on '{}': no texture named '{}'", object().path(), texture_name);
     }
     return named_texture_.get();
+}
+
+void pack_draw_only_meshes(World& world) {
+    for (MeshRenderer* r : world.find_objects_of_type<MeshRenderer>())
+        if (Mesh* mesh = r->resolved_mesh(); mesh && mesh->draw_only) mesh->pack();
+    // The arrays let go of leave holes all through the heap, which count against the process until
+    // something happens to fill them.
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 Light* Light::sun(const World& world) {

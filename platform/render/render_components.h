@@ -67,7 +67,7 @@ public:
 
     // The mesh and texture to draw this frame, null when there are none. A name is looked up once
     // and again only when it (or the size or segments) changes; an unknown name is reported once.
-    const Mesh* resolved_mesh();
+    Mesh* resolved_mesh();
     const Texture* resolved_texture();
 
 private:
@@ -117,6 +117,10 @@ private:
     std::map<std::string, std::shared_ptr<Mesh>, std::less<>> meshes_;
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
 };
+
+// Packs the draw-only meshes the world's mesh renderers draw (Mesh::pack), ahead of a renderer,
+// and gives the pages their arrays took back to the system, where the C library allows.
+void pack_draw_only_meshes(World& world);
 
 // Camera, MeshRenderer, Light and SceneLighting, with the fields scene files set.
 void register_render_components(Registry& registry);

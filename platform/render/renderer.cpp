@@ -29,7 +29,10 @@ bool Renderer::attach(Window* window) {
     }
     window_ = window;
     // A window closed before the renderer goes takes the renderer's GL objects with it, in time.
-    close_listener_ = window->add_close_listener([this] {
+    close_listener_ = window->add_close_listener([this, window] {
+        // Another context may be current by now, and the draw-only meshes' data is read back from
+        // this one's buffers.
+        window->make_current();
         frame_.reset();
         window_ = nullptr;
     });

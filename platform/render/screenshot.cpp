@@ -3,11 +3,37 @@
 #include "platform/core/log.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl_context.h"
+#include "platform/render/render_components.h"
+
+#include <algorithm>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace ho {
 namespace {
 // Smooth edges are worth four samples for a single picture, even in software.
 constexpr int screenshot_samples = 4;
+// The picture is drawn a band of rows at a time, whose multisampled colour and depth stay under
+// this: drawn whole, a large picture's would cost more than the level it shows, and the software
+// rasteriser holds fewer triangles at a time for a band.
+constexpr std::size_t band_bytes = 4u << 20;
+// Mesh data uploaded between giving back the pages of what was let go of.
+constexpr std::size_t prepare_step = 4u << 20;
+
+void give_back_free_pages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+int band_rows(int width, int height) {
+    const std::size_t row = static_cast<std::size_t>(width) * screenshot_samples * 8;
+    const int most = static_cast<int>(std::clamp<std::size_t>(band_bytes / row, 1, static_cast<std::size_t>(height)));
+    const int bands = (height + most - 1) / most;
+    return (height + bands - 1) / bands;
+}
 }  // namespace
 
 std::optional<PixelImage> capture_world(World& world, int width, int height, std::string* error) {
@@ -15,6 +41,10 @@ std::optional<PixelImage> capture_world(World& world, int width, int height, std
         if (error) *error = "a screenshot needs a size between 1x1 and 16384x16384";
         return std::nullopt;
     }
+    // A software context's libraries, shaders and framebuffers come on top of all the world holds:
+    // the draw-only meshes pack what they hold before it is made, and hand even that to GL before
+    // the framebuffer is.
+    pack_draw_only_meshes(world);
     auto gl = OffscreenGl::create(error);
     if (!gl) return std::nullopt;
     std::optional<PixelImage> picture;
@@ -22,10 +52,23 @@ std::optional<PixelImage> capture_world(World& world, int width, int height, std
         // GL objects go before their context does.
         auto renderer = FrameRenderer::create(gl->profile(), error);
         if (!renderer) return std::nullopt;
-        auto target = OffscreenTarget::create(width, height, screenshot_samples, error);
+        // In steps, giving back the pages of the packed data let go of after each, so the process
+        // never holds all of it and all of the GL buffers at once.
+        while (!renderer->prepare(world, prepare_step)) give_back_free_pages();
+        give_back_free_pages();
+        const int rows = band_rows(width, height);
+        auto target = OffscreenTarget::create(width, rows, screenshot_samples, error);
         if (!target) return std::nullopt;
-        renderer->render(world, target->target());
-        picture = target->read();
+        picture.emplace();
+        picture->width = width;
+        picture->height = height;
+        picture->rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+        const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+        renderer->render_in_bands(world, target->target(), height, [&](int top) {
+            const PixelImage band = target->read();
+            std::copy(band.rgba.begin(), band.rgba.end(),
+                      picture->rgba.begin() + static_cast<std::ptrdiff_t>(row_bytes * static_cast<std::size_t>(top)));
+        });
     }
     return picture;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Pictures of the world without a window: the headless runner's --screenshot, tests and tools.
 // A GL context is made for the one picture (SDL's offscreen driver when nothing is on screen) and
-// is gone again afterwards; the world itself is not stepped.
+// is gone again afterwards; the world itself is not stepped, though its draw-only meshes are left
+// packed (Mesh::pack).
 
 #include "platform/render/offscreen_target.h"
 

@@ -16,33 +16,46 @@ uniform mat4 u_view_projection;
 uniform mat4 u_light_view_projection;
 uniform float u_normal_offset;
 uniform vec2 u_texture_scale;
+uniform vec3 u_camera_position;
 
-out vec3 v_world;
-out vec3 v_normal;
-out vec4 v_color;
+// From the eye rather than from the world's origin: near the eye, where a face's slope across a
+// pixel is small, the numbers are small too, and the slope keeps its precision.
+out vec3 v_from_eye;
 out vec2 v_uv;
+#ifdef FACE_NORMALS
+flat out vec4 v_color;
+#else
+out vec4 v_color;
+out vec3 v_normal;
 out vec3 v_shadow;
+#endif
 
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
-    vec3 normal = normalize(u_normal_matrix * a_normal);
-    v_world = world.xyz;
-    v_normal = normal;
+    v_from_eye = world.xyz - u_camera_position;
     v_color = a_color;
     v_uv = a_uv * u_texture_scale;
+#ifndef FACE_NORMALS
+    vec3 normal = normalize(u_normal_matrix * a_normal);
+    v_normal = normal;
     // Looking the shadow up a little off the surface keeps faces from shadowing themselves.
     vec4 light = u_light_view_projection * vec4(world.xyz + normal * u_normal_offset, 1.0);
     v_shadow = light.xyz * 0.5 + 0.5;
+#endif
     gl_Position = u_view_projection * world;
 }
 )";
 
 const char* const lit_fragment = R"(
-in vec3 v_world;
-in vec3 v_normal;
-in vec4 v_color;
+in vec3 v_from_eye;
 in vec2 v_uv;
+#ifdef FACE_NORMALS
+flat in vec4 v_color;  // the face's, from its last corner
+#else
+in vec4 v_color;
+in vec3 v_normal;
 in vec3 v_shadow;
+#endif
 
 uniform vec4 u_color;
 uniform float u_vertex_colors;
@@ -57,6 +70,8 @@ uniform vec3 u_ambient_ground;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_strength;  // 0: this mesh takes no shadow
 uniform float u_shadow_texel;
+uniform mat4 u_light_view_projection;
+uniform float u_normal_offset;
 
 uniform vec3 u_camera_position;
 uniform int u_fog_mode;  // 0 none, 1 linear, 2 exponential, 3 exponential squared
@@ -65,15 +80,15 @@ uniform vec3 u_fog_color;
 
 out vec4 o_color;
 
-float sunlight_reaching() {
+float sunlight_reaching(vec3 shadow) {
     if (u_shadow_strength <= 0.0) return 1.0;
-    if (any(lessThan(v_shadow, vec3(0.0))) || any(greaterThan(v_shadow, vec3(1.0)))) return 1.0;
+    if (any(lessThan(shadow, vec3(0.0))) || any(greaterThan(shadow, vec3(1.0)))) return 1.0;
     // Filtered taps on a 3 × 3 grid: soft edges without the shadow map's stair steps.
     float t = u_shadow_texel * 1.25;
     float lit = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
-            lit += texture(u_shadow_map, vec3(v_shadow.xy + vec2(float(x), float(y)) * t, v_shadow.z));
+            lit += texture(u_shadow_map, vec3(shadow.xy + vec2(float(x), float(y)) * t, shadow.z));
     return mix(1.0, lit / 9.0, u_shadow_strength);
 }
 
@@ -90,19 +105,29 @@ float fog_visibility(float distance) {
 void main() {
     vec4 albedo = u_color * mix(vec4(1.0), v_color, u_vertex_colors);
     if (u_textured > 0.5) albedo *= texture(u_texture, v_uv);
+#ifdef FACE_NORMALS
+    // Back faces are culled, so the plane's normal is the one towards the eye, as a front face's
+    // own is; the shadow is looked up a little off the surface along it, as for other meshes.
+    vec3 n = normalize(cross(dFdx(v_from_eye), dFdy(v_from_eye)));
+    if (dot(n, v_from_eye) > 0.0) n = -n;
+    vec4 light = u_light_view_projection * vec4(v_from_eye + u_camera_position + n * u_normal_offset, 1.0);
+    vec3 shadow = light.xyz * 0.5 + 0.5;
+#else
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
+    vec3 shadow = v_shadow;
+#endif
     float facing = dot(n, u_sun_direction);
     // A little wrap so faces turned just past the sun fade instead of snapping to ambient.
     float diffuse = clamp((facing + 0.1) / 1.1, 0.0, 1.0);
     vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
-    vec3 lit = albedo.rgb * (ambient + u_sun_color * (diffuse * sunlight_reaching()));
+    vec3 lit = albedo.rgb * (ambient + u_sun_color * (diffuse * sunlight_reaching(shadow)));
     // Past a knee, a soft shoulder instead of a hard clip: sunlit faces keep their colour and
     // still differ from each other, while shade keeps its contrast.
     const float knee = 0.7;
     vec3 over = max(lit - knee, 0.0);
     lit = min(lit, knee) + (1.0 - knee) * (vec3(1.0) - exp(-over / (1.0 - knee)));
-    float visibility = fog_visibility(distance(v_world, u_camera_position));
+    float visibility = fog_visibility(length(v_from_eye));
     o_color = vec4(mix(u_fog_color, lit, visibility), 1.0);
 }
 )";
@@ -182,18 +207,19 @@ void main() {
 }
 )";
 
-std::string with_version(std::string_view body, GlProfile profile) {
+std::string with_version(std::string_view body, GlProfile profile, std::string_view defines) {
     std::string out = profile == GlProfile::es
                           ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
                           : "#version 330 core\n";
+    out += defines;
     out += body;
     return out;
 }
 
 namespace {
 
-GLuint compile(GLenum stage, const char* body, GlProfile profile, std::string* error) {
-    std::string source = with_version(body, profile);
+GLuint compile(GLenum stage, const char* body, GlProfile profile, std::string_view defines, std::string* error) {
+    std::string source = with_version(body, profile, defines);
     const char* text = source.c_str();
     GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &text, nullptr);
@@ -212,10 +238,11 @@ GLuint compile(GLenum stage, const char* body, GlProfile profile, std::string* e
 
 }  // namespace
 
-GLuint build_program(const char* vertex_body, const char* fragment_body, GlProfile profile, std::string* error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex_body, profile, error);
+GLuint build_program(const char* vertex_body, const char* fragment_body, GlProfile profile, std::string* error,
+                     std::string_view defines) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex_body, profile, defines, error);
     if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_body, profile, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_body, profile, defines, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;

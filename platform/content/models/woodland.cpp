@@ -568,6 +568,13 @@ void WoodlandGenerator::build() {
             box->set_size(extent);
         }
     }
+
+    // The scenery is never read back once built (colliders have copies of their own), so the renderer
+    // may keep its only copy in GL.
+    std::vector<MeshRenderer*> drawn;
+    root.get_components_in_children(drawn, true);
+    for (MeshRenderer* r : drawn)
+        if (r->mesh) r->mesh->draw_only = true;
 }
 
 }  // namespace ho

@@ -1,11 +1,14 @@
 // One FrameRenderer drawing frame after frame, as the game window's does: its GL caches follow
-// the meshes and textures as they change and let go of the ones no longer drawn, and each frame's
-// figures say what went into the shadow map and the scene.
+// the meshes and textures as they change and let go of the ones no longer drawn, draw-only meshes
+// live in them and come back out, and each frame's figures say what went into the shadow map and
+// the scene.
 
 #include "render_test_support.h"
 
 #include "platform/render/frame_renderer.h"
 #include "platform/render/mesh_builder.h"
+#include "platform/render/packed_mesh.h"
+#include "platform/render/ui_layer.h"
 
 using namespace ho;
 using namespace render_test;
@@ -285,6 +288,193 @@ TEST_F(FrameRendererTest, CullingChangesNothingThatShows) {
     // Or the comparison above shows nothing.
     EXPECT_GT(culled_in_view, 8 * 50);
     EXPECT_GT(culled_in_shadow, 8 * 20);
+}
+
+// How many pixels of two pictures of one size differ, and by how much at most in a channel.
+struct Difference {
+    int pixels = 0;
+    int most = 0;
+};
+Difference compare(const PixelImage& a, const PixelImage& b) {
+    Difference d;
+    for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); i += 4) {
+        int here = 0;
+        for (std::size_t k = 0; k < 3; ++k) here = std::max(here, std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])));
+        d.pixels += here > 0 ? 1 : 0;
+        d.most = std::max(d.most, here);
+    }
+    return d;
+}
+
+// Each face its own colour, as the woodland's are.
+Mesh with_face_colors(Mesh m) {
+    unsigned seed = 5;
+    auto channel = [&] { return 0.2f + static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 24) / 400.0f; };
+    m.colors.resize(m.positions.size());
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const vec4 c(channel(), channel(), channel(), 1.0f);
+        for (std::size_t k = 0; k < 3; ++k) m.colors[m.indices[t + k]] = c;
+    }
+    return m;
+}
+
+// A draw-only red ball standing on the ground, shaded by a slab above it.
+std::shared_ptr<Mesh> add_draw_only_ball(World& world) {
+    auto ball = std::make_shared<Mesh>(mesh_builder::icosphere(1.6f, 2, {0.85f, 0.12f, 0.1f, 1.0f}));
+    ball->draw_only = true;
+    Object* o = world.create_object("Ball");
+    o->transform().set_position({0.0f, 0.8f, 0.0f});
+    o->add_component<MeshRenderer>()->mesh = ball;
+    return ball;
+}
+
+// A renderer that keeps a draw-only mesh's data has it only in GL; whichever way it lets the GL
+// objects go, the data comes back packed and the mesh is drawn as before.
+TEST_F(FrameRendererTest, DrawOnlyMeshesLiveInGlAndComeBackWhenLetGo) {
+    std::shared_ptr<Mesh> ball = add_draw_only_ball(world);
+    const std::size_t triangles = ball->triangle_count();
+    const Bounds bounds = ball->bounds();
+    const PixelImage first = frame();
+    ASSERT_GT(find(first, reddish).count, 200);
+    EXPECT_FALSE(ball->has_arrays());
+    EXPECT_TRUE(ball->positions.empty());
+    EXPECT_EQ(ball->triangle_count(), triangles);
+    EXPECT_EQ(ball->bounds().max, bounds.max);
+
+    // Not drawn for a while, its GL objects go.
+    Object* holder = world.find("Ball");
+    ASSERT_TRUE(holder);
+    holder->set_active(false);
+    for (int i = 0; i < FrameRenderer::cache_keep_frames + 61; ++i) renderer->render(world, target->target());
+    EXPECT_EQ(renderer->cached_meshes(), 1u);
+    holder->set_active(true);
+    EXPECT_EQ(compare(frame(), first).pixels, 0);
+
+    // The renderer goes; another draws it.
+    renderer.reset();
+    std::string error;
+    renderer = FrameRenderer::create(gl->profile(), &error);
+    ASSERT_TRUE(renderer) << error;
+    EXPECT_EQ(compare(frame(), first).pixels, 0);
+    EXPECT_EQ(ball->triangle_count(), triangles);
+    EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
+
+    // Changed, it is whatever its arrays now hold.
+    *ball = mesh_builder::icosphere(1.6f, 2, {0.12f, 0.22f, 0.9f, 1.0f});
+    ball->draw_only = true;
+    const PixelImage changed = frame();
+    EXPECT_EQ(find(changed, reddish).count, 0);
+    EXPECT_GT(find(changed, bluish).count, 200);
+}
+
+// Two renderers at once (a window and a screenshot, say): the one that holds a draw-only mesh draws
+// it, the other leaves it out, says so once, and draws it once the first lets it go.
+TEST_F(FrameRendererTest, AMeshHeldByOneRendererWaitsForItInAnother) {
+    add_draw_only_ball(world);
+    std::string error;
+    auto other = FrameRenderer::create(gl->profile(), &error);
+    ASSERT_TRUE(other) << error;
+    ASSERT_GT(find(frame(), reddish).count, 200);
+    other->render(world, target->target());
+    other->render(world, target->target());
+    EXPECT_EQ(find(target->read(), reddish).count, 0);
+    EXPECT_EQ(other->stats().drawn, 1) << "only the ground";
+    EXPECT_EQ(log.count("held by another renderer"), 1u);
+
+    renderer.reset();
+    other->render(world, target->target());
+    EXPECT_GT(find(target->read(), reddish).count, 200);
+    EXPECT_EQ(other->stats().drawn, 2);
+}
+
+// A mesh whose faces are flat and of one colour each is drawn without normals, each face taking
+// its plane's and its last corner's colour; the picture must be the one its own normals give, with
+// the sun's shadow falling where it did.
+TEST_F(FrameRendererTest, FlatFacesOfOneColourLookTheSameWithoutTheirNormals) {
+    std::string error;
+    target = OffscreenTarget::create(320, 180, 0, &error);
+    ASSERT_TRUE(target) << error;
+    ground->mesh = std::make_shared<Mesh>(with_face_colors(mesh_builder::plane({60.0f, 60.0f}, 12)));
+    Object* o = world.create_object("Ball");
+    o->transform().set_position({0.3f, 0.9f, 0.0f});
+    o->transform().set_rotation(euler(10.0f, 35.0f, 0.0f));
+    o->transform().set_local_scale({1.3f, 0.9f, 1.1f});
+    auto* ball = o->add_component<MeshRenderer>();
+    add_box("Slab", {0.6f, 2.6f, 0.3f}, vec4(1.0f), {1.5f, 0.2f, 1.5f})->shadow_mode = ShadowMode::shadows_only;
+
+    const Mesh faces = with_face_colors(mesh_builder::icosphere(1.8f, 2));
+    // The same, but one corner's colour off by a shade keeps the normals in: the other program.
+    Mesh with_normals = faces;
+    with_normals.colors[1].r += 1.0f / 255.0f;
+    ASSERT_FALSE(PackedMesh::pack(faces).normals);
+    ASSERT_TRUE(PackedMesh::pack(with_normals).normals);
+    ball->mesh = std::make_shared<Mesh>(with_normals);
+    const PixelImage own = frame();
+    ball->mesh = std::make_shared<Mesh>(faces);
+    const PixelImage planes = frame();
+    const Difference d = compare(own, planes);
+    // Normals in ten bits an axis against a plane's worked out per pixel: a shade here and there.
+    EXPECT_LE(d.most, 3);
+    EXPECT_LT(d.pixels, 320 * 180 / 50);
+    if (d.most > 3) {
+        write_png(own, png_path("own-normals"), &error);
+        write_png(planes, png_path("planes"), &error);
+    }
+}
+
+// A picture drawn a band of rows at a time is the one drawn in one go, UI and all.
+TEST_F(FrameRendererTest, BandsMakeTheSamePictureAsOneGo) {
+    std::string error;
+    target = OffscreenTarget::create(200, 120, 4, &error);
+    ASSERT_TRUE(target) << error;
+    add_draw_only_ball(world);
+    add_box("Slab", {0.6f, 2.6f, 0.3f}, vec4(1.0f), {1.5f, 0.2f, 1.5f})->shadow_mode = ShadowMode::shadows_only;
+    add_box("Far", {-4.0f, 1.0f, 12.0f}, {0.12f, 0.22f, 0.9f, 1.0f}, vec3(2.0f));
+    world.service<UiLayer>().add([](UiCanvas& canvas) { canvas.fill_rect({500.0f, 300.0f, 280.0f, 120.0f}, {1, 0, 1, 0.7f}); });
+    const PixelImage whole = frame();
+    const FrameStats one_go = renderer->stats();
+
+    constexpr int rows = 32;  // 120 rows: bands from 0, 32, 64 and, overlapping, 88
+    auto band = OffscreenTarget::create(200, rows, 4, &error);
+    ASSERT_TRUE(band) << error;
+    PixelImage banded = whole;
+    std::vector<int> tops;
+    renderer->render_in_bands(world, band->target(), 120, [&](int top) {
+        tops.push_back(top);
+        const PixelImage part = band->read();
+        std::copy(part.rgba.begin(), part.rgba.end(), banded.rgba.begin() + top * 200 * 4);
+    });
+    EXPECT_EQ(tops, (std::vector<int>{0, 32, 64, 88}));
+    EXPECT_EQ(renderer->stats().drawn, one_go.drawn);
+    EXPECT_EQ(renderer->stats().shadow_casters, one_go.shadow_casters);
+    const Difference d = compare(whole, banded);
+    EXPECT_LE(d.most, 2);
+    EXPECT_LT(d.pixels, 20);
+    if (d.pixels >= 20) {
+        write_png(whole, png_path("whole"), &error);
+        write_png(banded, png_path("banded"), &error);
+    }
+}
+
+// What a frame draws can be uploaded ahead of it, a step at a time; the frame then sends nothing.
+TEST_F(FrameRendererTest, PrepareUploadsAheadInSteps) {
+    for (int i = 0; i < 6; ++i)
+        add_box("Box", {static_cast<float>(i) - 3.0f, 0.5f, 2.0f}, vec4(1.0f))->mesh =
+            std::make_shared<Mesh>(mesh_builder::icosphere(0.8f, 2));
+    int steps = 1;
+    while (!renderer->prepare(world, 1)) ++steps;
+    EXPECT_GE(steps, 7) << "a mesh a step";
+    EXPECT_EQ(renderer->cached_meshes(), 7u);
+    frame();
+    EXPECT_EQ(renderer->stats().uploaded_bytes, 0u);
+    EXPECT_EQ(renderer->stats().drawn, 7);
+
+    std::string error;
+    auto fresh = FrameRenderer::create(gl->profile(), &error);
+    ASSERT_TRUE(fresh) << error;
+    fresh->render(world, target->target());
+    EXPECT_EQ(fresh->stats().uploaded_bytes,
+              6 * PackedMesh::pack(mesh_builder::icosphere(0.8f, 2)).bytes() + PackedMesh::pack(*ground->mesh).bytes());
 }
 
 }  // namespace

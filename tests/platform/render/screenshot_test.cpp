@@ -248,6 +248,24 @@ TEST_F(ScreenshotTest, WiderPictureCentresTheCanvasAndImagesFill) {
     EXPECT_FALSE(magenta(wide.at(350, 90)));
 }
 
+// Each picture has a context of its own; the draw-only meshes' data, packed before the first and
+// held by its GL buffers, is handed back as that context goes and is there for the next. The size
+// is one drawn in bands.
+TEST_F(ScreenshotTest, DrawOnlyMeshesAreInEveryPicture) {
+    auto box = std::make_shared<Mesh>(mesh_builder::box(vec3(1.0f), red));
+    box->draw_only = true;
+    Object* o = world.create_object("Box");
+    o->transform().set_position({0.0f, 0.5f, 0.0f});
+    o->add_component<MeshRenderer>()->mesh = box;
+    const PixelImage first = shoot("first", 1280, 720);
+    EXPECT_FALSE(box->has_arrays());
+    EXPECT_EQ(box->triangle_count(), 12u);
+    const PixelImage second = shoot("second", 1280, 720);
+    EXPECT_GT(find(first, reddish).count, 20000);
+    EXPECT_TRUE(first.rgba == second.rgba) << "the second picture differs from the first";
+    EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
+}
+
 TEST_F(ScreenshotTest, FailuresAreReportedNotThrown) {
     EXPECT_FALSE(render_screenshot(world, (folder / "no such folder" / "x.png").string(), 64, 64));
     EXPECT_TRUE(log.contains("screenshot not written"));
