@@ -13,6 +13,7 @@
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
 #include "platform/audio/mixer.h"
+#include "platform/render/render_components.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/window.h"
@@ -180,6 +181,9 @@ int run_headless(ho::World& world, const RunOptions& options, std::optional<Scri
 
 // In a window: real frame times, input from the keyboard, mouse, controllers and touch.
 int run_windowed(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
+    // The scenery's arrays go into their packed form before the window's context takes its share of
+    // memory, so the two never peak together.
+    ho::pack_draw_only_meshes(world);
     auto window = ho::Window::create();
     if (!window) return 1;
     // On a desktop the left button stands in for a finger, so the on-screen buttons can be clicked.
