@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 namespace ho {
 
@@ -74,6 +76,11 @@ public:
     const ClassInfo* class_info() const;
     virtual std::unique_ptr<Component> clone() const = 0;
 
+    // The per-frame hooks this class has bodies for. The world's passes visit only those, so a scene
+    // full of static parts costs nothing per frame. A class that cannot tell is visited by all.
+    enum FramePass : unsigned char { update_pass = 1, fixed_update_pass = 2, late_update_pass = 4 };
+    virtual unsigned frame_passes() const { return update_pass | fixed_update_pass | late_update_pass; }
+
 private:
     friend class Object;
     friend class World;
@@ -94,6 +101,19 @@ public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    unsigned frame_passes() const override {
+        // A subclass that inherits this instead of naming itself may add hooks Derived lacks.
+        if (typeid(*this) != typeid(Derived)) return Component::frame_passes();
+        // An override anywhere between Component and Derived names another class in the pointer's type.
+        unsigned passes = 0;
+        if constexpr (!std::is_same_v<decltype(&Derived::update), decltype(&Component::update)>)
+            passes |= Component::update_pass;
+        if constexpr (!std::is_same_v<decltype(&Derived::fixed_update), decltype(&Component::fixed_update)>)
+            passes |= Component::fixed_update_pass;
+        if constexpr (!std::is_same_v<decltype(&Derived::late_update), decltype(&Component::late_update)>)
+            passes |= Component::late_update_pass;
+        return passes;
     }
 };
 

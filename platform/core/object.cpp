@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ho {
 
@@ -15,6 +16,12 @@ Object::Object(World& world, std::string name) : world_(&world), name_(std::move
 Object::~Object() {
     children_.clear();
     components_.clear();
+}
+
+void Object::set_tag(std::string tag) {
+    if (tag == tag_) return;
+    std::string old = std::exchange(tag_, std::move(tag));
+    if (listed_) world_->tag_changed(*this, old);
 }
 
 void Object::set_layer(int layer) {

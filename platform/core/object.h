@@ -29,7 +29,7 @@ public:
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    void set_tag(std::string tag);
     bool compare_tag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     // Layers are 0..31; anything else is refused with an error line.
@@ -140,6 +140,9 @@ private:
     bool active_in_hierarchy_ = false;
     bool destroy_pending_ = false;
     bool is_template_ = false;
+    // In the world's object list, and where in it: the tag index keeps that order.
+    bool listed_ = false;
+    unsigned long long listed_order_ = 0;
     Transform transform_;
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;

@@ -20,7 +20,11 @@ World::~World() {
         if (entry->handle) entry->handle.destroy();
     routines_.clear();
     objects_.clear();
+    tagged_.clear();
     components_.clear();
+    fixed_updaters_.clear();
+    updaters_.clear();
+    late_updaters_.clear();
     services_.clear();
 }
 
@@ -181,16 +185,33 @@ void World::destroy(Component* component) {
 // Lookups
 
 Object* World::find_with_tag(std::string_view tag) const {
-    for (Object* o : objects_)
-        if (o && o->active_in_hierarchy_ && !o->destroy_pending_ && o->tag_ == tag) return o;
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return nullptr;
+    for (Object* o : it->second)
+        if (o->active_in_hierarchy_ && !o->destroy_pending_) return o;
     return nullptr;
 }
 
 std::vector<Object*> World::find_all_with_tag(std::string_view tag) const {
     std::vector<Object*> out;
-    for (Object* o : objects_)
-        if (o && o->active_in_hierarchy_ && !o->destroy_pending_ && o->tag_ == tag) out.push_back(o);
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return out;
+    for (Object* o : it->second)
+        if (o->active_in_hierarchy_ && !o->destroy_pending_) out.push_back(o);
     return out;
+}
+
+void World::tag_changed(Object& object, const std::string& old_tag) {
+    if (auto it = tagged_.find(old_tag); it != tagged_.end()) {
+        std::erase(it->second, &object);
+        if (it->second.empty()) tagged_.erase(it);
+    }
+    auto it = tagged_.find(object.tag_);
+    if (it == tagged_.end()) it = tagged_.emplace(object.tag_, std::vector<Object*>{}).first;
+    auto& list = it->second;
+    auto at = std::upper_bound(list.begin(), list.end(), object.listed_order_,
+                               [](unsigned long long order, const Object* o) { return order < o->listed_order_; });
+    list.insert(at, &object);
 }
 
 namespace {
@@ -230,12 +251,47 @@ Object* World::find(std::string_view path) const {
 
 void World::register_tree(Object& object) {
     objects_.push_back(&object);
+    object.listed_ = true;
+    object.listed_order_ = next_listed_order_++;
+    auto it = tagged_.find(object.tag_);
+    if (it == tagged_.end()) it = tagged_.emplace(object.tag_, std::vector<Object*>{}).first;
+    it->second.push_back(&object);
     for (const auto& child : object.children_) register_tree(*child);
-    for (const auto& c : object.components_) components_.push_back(c.get());
+    for (const auto& c : object.components_) list_component(*c);
+}
+
+void World::list_component(Component& component) {
+    components_.push_back(&component);
+    unsigned passes = component.frame_passes();
+    if (passes & Component::fixed_update_pass) fixed_updaters_.push_back(&component);
+    if (passes & Component::update_pass) updaters_.push_back(&component);
+    if (passes & Component::late_update_pass) late_updaters_.push_back(&component);
+}
+
+// The pass lists are cut with the same test as components_, so they stay its subsequences.
+template <typename Gone>
+void World::unlist_components(Gone gone) {
+    std::erase_if(components_, gone);
+    std::erase_if(fixed_updaters_, gone);
+    std::erase_if(updaters_, gone);
+    std::erase_if(late_updaters_, gone);
+}
+
+template <typename Gone>
+void World::unlist_objects(Gone gone) {
+    std::erase_if(objects_, [&gone](Object* o) {
+        if (!gone(o)) return false;
+        o->listed_ = false;
+        return true;
+    });
+    for (auto it = tagged_.begin(); it != tagged_.end();) {
+        std::erase_if(it->second, [](const Object* o) { return !o->listed_; });
+        it = it->second.empty() ? tagged_.erase(it) : std::next(it);
+    }
 }
 
 void World::component_attached(Component& component) {
-    components_.push_back(&component);
+    list_component(component);
     if (component.object_->active_in_hierarchy_) awake_and_enable(component);
 }
 
@@ -442,9 +498,9 @@ void World::run_fixed_steps() {
     while (time_.fixed_time_ + step <= time_.time_ + 1e-9) {
         time_.fixed_time_ += step;
         time_.in_fixed_step_ = true;
-        std::size_t count = components_.size();
+        std::size_t count = fixed_updaters_.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
+            Component* c = fixed_updaters_[i];
             if (runs(c) && c->started_) c->fixed_update();
         }
         for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->physics_step(static_cast<float>(step));
@@ -453,17 +509,17 @@ void World::run_fixed_steps() {
 }
 
 void World::run_updates() {
-    std::size_t count = components_.size();
+    std::size_t count = updaters_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (runs(c) && c->started_) c->update();
     }
 }
 
 void World::run_late_updates() {
-    std::size_t count = components_.size();
+    std::size_t count = late_updaters_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = late_updaters_[i];
         if (runs(c) && c->started_) c->late_update();
     }
 }
@@ -562,8 +618,8 @@ void World::remove_destroyed() {
     for (std::size_t i = 0; i < doomed_objects_.size(); ++i)
         if (Object* o = doomed_objects_[i].get()) teardown(*o);
 
-    std::erase_if(objects_, [](Object* o) { return o->destroy_pending_; });
-    std::erase_if(components_, [](Component* c) { return c->destroyed_ || c->object_->destroy_pending_; });
+    unlist_objects([](const Object* o) { return o->destroy_pending_; });
+    unlist_components([](const Component* c) { return c->destroyed_ || c->object_->destroy_pending_; });
     std::erase_if(start_queue_, [](Component* c) { return c->destroyed_ || c->object_->destroy_pending_; });
 
     std::vector<Ref<Component>> components;
@@ -683,8 +739,8 @@ void World::unload_scenes() {
             more = true;
         }
     }
-    std::erase_if(objects_, [&](Object* o) { return unloading(o->scene_); });
-    std::erase_if(components_, [&](Component* c) { return c->destroyed_ || unloading(c->object_->scene_); });
+    unlist_objects([&](const Object* o) { return unloading(o->scene_); });
+    unlist_components([&](const Component* c) { return c->destroyed_ || unloading(c->object_->scene_); });
     std::erase_if(start_queue_, [&](Component* c) { return c->destroyed_ || unloading(c->object_->scene_); });
     std::erase_if(delayed_destroys_, [&](const DelayedDestroy& d) { return !d.object || unloading(d.object->scene_); });
     scenes_.clear();

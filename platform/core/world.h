@@ -212,6 +212,12 @@ private:
     void awake_and_enable(Component& component);
     void disable(Component& component);
     void component_enabled_changed(Component& component);
+    void list_component(Component& component);
+    template <typename Gone>
+    void unlist_components(Gone gone);
+    template <typename Gone>
+    void unlist_objects(Gone gone);
+    void tag_changed(Object& object, const std::string& old_tag);
 
     // frame phases
     void run_starts();
@@ -244,6 +250,17 @@ private:
 
     std::vector<Object*> objects_;
     std::vector<Component*> components_;
+    // Subsequences of components_, in its order: the components whose class has a body for the pass.
+    std::vector<Component*> fixed_updaters_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> late_updaters_;
+    // Subsequences of objects_ by tag, in its order, so a lookup by tag reads only its own tag.
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view tag) const { return std::hash<std::string_view>{}(tag); }
+    };
+    std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> tagged_;
+    unsigned long long next_listed_order_ = 0;
     std::vector<Component*> start_queue_;
     std::vector<Ref<Object>> doomed_objects_;
     std::vector<Ref<Component>> doomed_components_;
