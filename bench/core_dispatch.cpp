@@ -34,6 +34,20 @@ void report_per_component(benchmark::State& state) {
         component_count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Tickers outside any world, for the bare loops to call.
+struct BareTickers {
+    std::vector<std::unique_ptr<ho::Component>> owned;
+    std::vector<ho::Component*> components;
+    BareTickers() {
+        owned.reserve(component_count);
+        components.reserve(component_count);
+        for (int i = 0; i < component_count; ++i) {
+            owned.push_back(std::make_unique<Ticker>());
+            components.push_back(owned.back().get());
+        }
+    }
+};
+
 void BM_WorldStep(benchmark::State& state) {
     ho::Log::set_echo(false);
     ho::World world;
@@ -85,14 +99,8 @@ void BM_WorldStepMostlyStill(benchmark::State& state) {
 BENCHMARK(BM_WorldStepMostlyStill)->Unit(benchmark::kMicrosecond);
 
 void BM_BareVirtualUpdate(benchmark::State& state) {
-    std::vector<std::unique_ptr<ho::Component>> owned;
-    std::vector<ho::Component*> components;
-    owned.reserve(component_count);
-    components.reserve(component_count);
-    for (int i = 0; i < component_count; ++i) {
-        owned.push_back(std::make_unique<Ticker>());
-        components.push_back(owned.back().get());
-    }
+    BareTickers bare;
+    const std::vector<ho::Component*>& components = bare.components;
     for (auto _ : state) {
         for (ho::Component* c : components) c->update();
         benchmark::ClobberMemory();
@@ -107,14 +115,8 @@ BENCHMARK(BM_BareVirtualUpdate)->Unit(benchmark::kMicrosecond);
 // The same passes a frame makes (fixed_update at 50 steps a second, update, late_update) without
 // the engine's checks: separates the cost of the extra passes from the cost of the bookkeeping.
 void BM_BareFramePasses(benchmark::State& state) {
-    std::vector<std::unique_ptr<ho::Component>> owned;
-    std::vector<ho::Component*> components;
-    owned.reserve(component_count);
-    components.reserve(component_count);
-    for (int i = 0; i < component_count; ++i) {
-        owned.push_back(std::make_unique<Ticker>());
-        components.push_back(owned.back().get());
-    }
+    BareTickers bare;
+    const std::vector<ho::Component*>& components = bare.components;
     double simulated = 0.0;
     double stepped = 0.0;
     for (auto _ : state) {
