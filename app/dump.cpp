@@ -9,6 +9,8 @@
 #include "player/player.h"
 #include "shell/wiring.h"
 #include "shell/play_screen.h"
+#include "shell/ads_recorder.h"
+#include "shell/menu_code.h"
 
 #include <cmath>
 
@@ -74,6 +76,41 @@ nlohmann::ordered_json dump_level_screen(const ho::World& world) {
     return nullptr;
 }
 
+nlohmann::ordered_json fill_of(const ho::Ref<ho::Image>& bar) {
+    const ho::Image* image = bar.get();
+    return image ? nlohmann::ordered_json(image->fill_amount()) : nlohmann::ordered_json(nullptr);
+}
+
+// The menu as the player sees it: the screen, the bars, the carousel and the level buttons.
+nlohmann::ordered_json dump_menu(const ho::World& world) {
+    for (ho::Object* object : world.objects()) {
+        const auto* menu = object->get_component<Menu_Code>();
+        if (!menu) continue;
+        const ho::Object* buy = menu->buy.get();
+        const ho::Object* start = menu->start_.get();
+        const ho::Text* price = menu->Buy_coins.get();
+        nlohmann::ordered_json levels = nlohmann::ordered_json::array();
+        for (const auto& button : menu->LockButton)
+            levels.push_back(button ? nlohmann::ordered_json(button->interactable) : nlohmann::ordered_json(nullptr));
+        return {{"screen", Menu_Code::Number},
+                {"loading_bar", fill_of(menu->loading_bar)},
+                {"level_loading_bar", fill_of(menu->Play_Loadingbar)},
+                {"carousel", menu->Squirrel_Selection_Counter},
+                {"price", price ? nlohmann::ordered_json(price->text) : nlohmann::ordered_json(nullptr)},
+                {"offers", buy && buy->active_self() ? "buy" : start && start->active_self() ? "start" : "none"},
+                {"level_buttons", levels},
+                {"lvl_number", Menu_Code::lvl_number}};
+    }
+    return nullptr;
+}
+
+// What the ad stand-in was asked for, while it stands in for the ad controller.
+nlohmann::ordered_json dump_ad_calls() {
+    const auto* recorder = dynamic_cast<const AdsRecorder*>(wiring::AdsController::Instance.get());
+    if (!recorder) return nullptr;
+    return recorder->calls;
+}
+
 // Where the view looks from: the stick is read relative to it, so a script that steers needs it.
 nlohmann::ordered_json dump_camera(const ho::World& world) {
     for (ho::Object* object : world.objects()) {
@@ -136,14 +173,14 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["time"] = std::round(world.time().time_precise() * 1e6) / 1e6;
     out["scene"] = dump_scene(world);
     out["prefs"] = dump_prefs(world);
-    // The menu fills this in once its component exists.
-    out["menu"] = nullptr;
+    out["menu"] = dump_menu(world);
     out["level_screen"] = dump_level_screen(world);
     out["player"] = dump_player(world);
     out["camera"] = dump_camera(world);
     out["level_director"] = dump_level_director(world);
     out["buttons"] = dump_buttons(world);
     out["food"] = dump_food(world);
+    out["ad_calls"] = dump_ad_calls();
     out["log"] = dump_log();
     return out;
 }

@@ -133,13 +133,18 @@ TEST_F(Director, LevelTwoNeedsFullHealthAndWaterOverTheDoubleBoundary) {
         bool succeeds;
     };
     const Case cases[] = {{99.0f, 0.95f, true}, {100.0f, 0.9f, false}, {98.9f, 1.0f, false}, {100.0f, 0.90001f, true}};
-    start_level(1);
+    game::progress(world).set(game::keys::levelload, 1);
     for (const auto& c : cases) {
+        // A director of its own for each case: a level reports its success once.
+        root->set_active(false);
+        ho::Object* own = world.create_object("Director");
+        own->add_component<game::level1>()->play_Screen_obj.reset(screen);
         screen->clears.clear();
         player->health = c.health;
         player->waterbar->set_fill_amount(c.water);
         frames(1);
         EXPECT_EQ(!screen->clears.empty(), c.succeeds) << c.health << " / " << c.water;
+        world.destroy(own);
     }
 }
 
@@ -223,6 +228,41 @@ TEST_F(Director, LevelEightHidesItsSkipAndEndsTheCutSceneAfterTwentySeconds) {
     EXPECT_EQ(screen->panels.back(), 4);
     frames(65);
     EXPECT_EQ(screen->panels.back(), 6);
+}
+
+TEST_F(Director, ACutSceneSkippedStaysSkipped) {
+    start_level(0);
+    frames(5 * 60);
+    director->stoptimeline();  // the SKIP control
+    frames(2);
+    ASSERT_EQ(screen->panels.back(), 6);
+    screen->Onclick_Playscreen(0);  // PLAY
+    frames(20 * 60);                // well past the 21 s stop scheduled at the start
+    EXPECT_EQ(screen->panels.back(), 0) << "the level-start panel came back in the middle of play";
+    EXPECT_FALSE(director->is_invoking("stoptimeline"));
+}
+
+TEST_F(Director, ASkippedLevelEightCutSceneStaysSkipped) {
+    director->skipp.reset(world.create_object("Skip 8"));
+    director->last_point_lvl8.reset(world.create_object("New Home"));
+    director->last_point_lvl8->transform().set_position({0.0f, 0.0f, 500.0f});
+    director->partner_lvl8.reset(partner("Partner", 1.0f));
+    start_level(7);
+    frames(60);
+    director->stoptimeline8();
+    frames(2);
+    screen->Onclick_Playscreen(0);
+    frames(20 * 60);
+    EXPECT_EQ(screen->panels.back(), 0);
+}
+
+TEST_F(Director, AClearedLevelAsksForTheClearedPanelOnce) {
+    ho::Object* home = world.create_object("Home");
+    director->last_point.reset(home);
+    start_level(0);
+    squirrel->transform().set_position(home->transform().position());
+    frames(10 * 60);  // the goal keeps holding
+    EXPECT_EQ(screen->clears, std::vector<float>{3.0f});
 }
 
 }  // namespace
