@@ -40,6 +40,15 @@ nlohmann::ordered_json dump_log() {
     return out;
 }
 
+// The texture the squirrel's model is drawn with: the fur chosen on the menu's carousel.
+nlohmann::ordered_json fur_of(const ho::Object& squirrel) {
+    std::vector<ho::MeshRenderer*> renderers;
+    squirrel.get_components_in_children<ho::MeshRenderer>(renderers, true);
+    for (const ho::MeshRenderer* r : renderers)
+        if (!r->texture_name.empty()) return r->texture_name;
+    return nullptr;
+}
+
 // The player squirrel, found also when its object has been switched off by its death.
 nlohmann::ordered_json dump_player(const ho::World& world) {
     for (ho::Object* object : world.objects()) {
@@ -57,7 +66,8 @@ nlohmann::ordered_json dump_player(const ho::World& world) {
                 {"forward", {f.x, f.y, f.z}},
                 {"up", {u.x, u.y, u.z}},
                 {"pickup", player->Pickup},
-                {"carrying", carried ? nlohmann::ordered_json(carried->name()) : nlohmann::ordered_json(nullptr)}};
+                {"carrying", carried ? nlohmann::ordered_json(carried->name()) : nlohmann::ordered_json(nullptr)},
+                {"fur", fur_of(*object)}};
     }
     return nullptr;
 }
