@@ -156,7 +156,7 @@ def bar(name, pos, width=640):
 
 def typed_tip(name, words, pos, pause):
     return ui(name, rect(pos, (900, 60)), text(words, 26, [0.93, 0.88, 0.75, 1]),
-              {"class": "text_typer", "fields": {"letterPause": pause, "audio_source": "Menu Music"}})
+              {"class": "text_typer", "fields": {"letterPause": pause, "audio_source": "Menu Sounds"}})
 
 
 def title_art(pos, scale=1.0):
@@ -354,14 +354,18 @@ def world_objects():
         {"name": "Woodland View", "position": [-7, 2.4, -13], "rotation": [8, 20, 0], "components": [
             {"class": "Camera", "fields": {"depth": 1}},
             {"class": "TimelineDirector", "fields": {"duration": 240, "play_on_awake": True, "hold_at_end": True,
+             # The music comes in with the second frame: its loop is made when it first plays, which
+             # is better paid for behind the loading bar than before the first frame.
+             "activations": [{"target": "Menu Music", "intervals": [{"start": 0.1, "end": 1e9}]}],
              "camera_paths": [{"target": "Woodland View", "smooth": True, "look_at": "View Target", "keys": [
                  {"time": 0, "position": [-7, 2.4, -13]},
                  {"time": 60, "position": [2, 3.0, -14]},
                  {"time": 120, "position": [10, 2.6, -9]},
                  {"time": 180, "position": [3, 2.2, -12]},
                  {"time": 240, "position": [-7, 2.4, -13]}]}]}}]},
-        {"name": "Menu Music", "components": [{"class": "AudioSource", "fields": {"clip": "music", "loop": True,
-                                                                                 "volume": 0.6}}]},
+        {"name": "Menu Music", "active": False, "components": [{"class": "AudioSource", "fields": {
+            "clip": "music", "loop": True, "volume": 0.6}}]},
+        {"name": "Menu Sounds", "components": [{"class": "AudioSource", "fields": {"play_on_awake": False}}]},
         {"name": "Ads", "components": [{"class": "AdsRecorder"}]},
     ]
     stage = {"name": "Stage", "children": []}
