@@ -1,6 +1,7 @@
 // The level director against small stand-ins that carry exactly the fields it reads.
 
 #include "levels/level1.h"
+#include "shell/play_screen.h"
 
 #include "platform/core/world.h"
 #include "platform/prefs/prefs_service.h"
@@ -263,6 +264,39 @@ TEST_F(Director, AClearedLevelAsksForTheClearedPanelOnce) {
     squirrel->transform().set_position(home->transform().position());
     frames(10 * 60);  // the goal keeps holding
     EXPECT_EQ(screen->clears, std::vector<float>{3.0f});
+}
+
+}  // namespace
+
+namespace {
+
+// With the real level screen: a level that stays won keeps its cleared panel while the player waits
+// on it, however little time was left on the clock.
+TEST(ClearedLevel, WaitingOnTheClearedPanelNeverRunsTheClockDownToFailure) {
+    ho::World world;
+    game::register_level1(ho::Registry::global());
+    game::register_play_screen(ho::Registry::global());
+    game::progress(world).set(game::keys::levelload, 0);
+    ho::Object* screen_object = world.create_object("Level Screen");
+    auto* screen = screen_object->add_component<game::Play_Screen>();
+    for (int i = 0; i < 7; ++i) screen->PlayScreen.emplace_back(world.create_object("Panel " + std::to_string(i)));
+    ho::Object* home = world.create_object("Home");
+    ho::Object* model = world.create_object("Model");
+    ho::Object* root = world.create_object("Director");
+    root->set_active(false);
+    auto* director = root->add_component<game::level1>();
+    director->play_Screen_obj.reset(screen);
+    director->last_point.reset(home);
+    director->player_model.reset(model);
+    root->set_active(true);
+    world.step(1.0 / 60.0);
+
+    screen->Onclick_Playscreen(0);
+    screen->gametimer = 4.0f;  // 4 s left when the squirrel reaches home
+    world.run_frames(1);
+    world.run_frames(10 * 60);  // the cleared panel 3 s later, then a wait
+    EXPECT_EQ(screen->Number, 2);
+    EXPECT_GT(screen->gametimer, 0.5f) << "only the frame after the panel counted down";
 }
 
 }  // namespace
