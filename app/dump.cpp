@@ -1,6 +1,7 @@
 #include "app/dump.h"
 
 #include "levels/level1.h"
+#include "platform/content/models/squirrel_model.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/render_components.h"
@@ -40,12 +41,19 @@ nlohmann::ordered_json dump_log() {
     return out;
 }
 
-// The texture the squirrel's model is drawn with: the fur chosen on the menu's carousel.
-nlohmann::ordered_json fur_of(const ho::Object& squirrel) {
+// The coat the squirrel's model is drawn with (the fur chosen on the menu's carousel), by the fur's
+// name; null when the model wears no fur.
+nlohmann::ordered_json fur_of(const ho::World& world, const ho::Object& squirrel) {
     std::vector<ho::MeshRenderer*> renderers;
     squirrel.get_components_in_children<ho::MeshRenderer>(renderers, true);
-    for (const ho::MeshRenderer* r : renderers)
-        if (!r->texture_name.empty()) return r->texture_name;
+    const auto* assets = world.find_service<ho::RenderAssets>();
+    for (const ho::MeshRenderer* r : renderers) {
+        const ho::Texture* drawn = r->texture ? r->texture.get()
+                                   : assets && !r->texture_name.empty() ? assets->find_texture(r->texture_name).get()
+                                                                        : nullptr;
+        for (const char* fur : ho::models::fur_names)
+            if (drawn && drawn == ho::models::fur_texture(fur).get()) return fur;
+    }
     return nullptr;
 }
 
@@ -67,7 +75,7 @@ nlohmann::ordered_json dump_player(const ho::World& world) {
                 {"up", {u.x, u.y, u.z}},
                 {"pickup", player->Pickup},
                 {"carrying", carried ? nlohmann::ordered_json(carried->name()) : nlohmann::ordered_json(nullptr)},
-                {"fur", fur_of(*object)}};
+                {"fur", fur_of(world, *object)}};
     }
     return nullptr;
 }
