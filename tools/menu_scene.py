@@ -210,7 +210,7 @@ def main_screen():
                      ui("Free Coins Label", rect((40, -14), (-90, 40), (0, 0.5), (1, 0.5)), text("FREE COINS", 28)),
                      ui("Free Coins Hint", rect((40, 18), (-90, 30), (0, 0.5), (1, 0.5)), text("watch a video: +50", 20,
                         [1, 0.95, 0.85, 1]))]),
-        ui("No Video", rect((0, 250), (520, 80)), image(CREAM, 20), button_component(calls(("OnCLiclvedio_button", None))),
+        ui("No Video", rect((0, 250), (520, 88)), image(CREAM, 20), button_component(calls(("OnCLiclvedio_button", None))),
            children=[label("No Video Text", "No video right now. Try again soon.", 24, BROWN)], active=False),
     ])
 
@@ -279,7 +279,7 @@ def settings_screen():
         panel("Card", (720, 440), [
             ui("Title", rect((0, 30), (-40, 70), (0, 0), (1, 0), pivot=(0.5, 0)), text("Settings", 48, BROWN)),
             ui("Music Label", rect((60, 150), (200, 50), (0, 0), pivot=(0, 0)), text("Music", 32, SOFT_BROWN, "left")),
-            ui("Music Slider", rect((-60, 150), (380, 50), (1, 0), pivot=(1, 0)),
+            ui("Music Slider", rect((-60, 131), (380, 88), (1, 0), pivot=(1, 0)),
                {"class": "Slider", "fields": {"value": 0.6, "fill": "Screen 4 Settings/Card/Music Slider/Fill Track/Fill",
                                               "handle": "Screen 4 Settings/Card/Music Slider/Knob"}},
                children=[
