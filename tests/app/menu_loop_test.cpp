@@ -96,6 +96,21 @@ TEST_F(MenuLoop, FromLaunchThroughLevelOneToTheStartOfLevelTwo) {
     EXPECT_GT(level2["level_screen"]["timer"].get<double>(), 239.9) << "level 2's fresh 240 s";
 }
 
+// Fingers on the screens as drawn: PLAY on the main menu (its buttons slid in by frame 200), the
+// carousel's right arrow, BACK.
+TEST_F(MenuLoop, TheScreensAnswerTouchesWhereTheirButtonsAreDrawn) {
+    const std::string touches = "200 touch 300 380 down\n201 touch 300 380 up\n"
+                                "260 touch 1218 360 down\n261 touch 1218 360 up\n"
+                                "300 touch 120 645 down\n301 touch 120 645 up\n";
+    const std::pair<int, std::pair<int, int>> after[] = {{230, {2, 0}}, {280, {2, 1}}, {330, {1, 1}}};
+    for (const auto& [frames, shown] : after) {
+        auto dump = play(touches, frames);
+        ASSERT_FALSE(dump.is_null());
+        EXPECT_EQ(dump["menu"]["screen"], shown.first) << "after frame " << frames;
+        EXPECT_EQ(dump["menu"]["carousel"], shown.second) << "after frame " << frames;
+    }
+}
+
 TEST_F(MenuLoop, QuittingEndsTheRunAtOnceAndSaysSo) {
     auto dump = play("120 press Menu_Code.Onclick_Selecttion 5\n125 press Menu_Code.QuitTheGame\n", 600);
     ASSERT_FALSE(dump.is_null());
