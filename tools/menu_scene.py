@@ -182,7 +182,7 @@ def title_art(pos, scale=1.0):
 def loading_screen():
     return canvas("Screen 0 Loading", 2, [
         ui("Backdrop", fill_rect(), image(NIGHT, 0, touches=False)),
-        ui("Glow", rect((0, -60), (760, 520)), image([0.2, 0.32, 0.2, 1], 260, touches=False)),
+        ui("Glow", rect((0, -140), (400, 400)), image([0.19, 0.31, 0.19, 1], 200, touches=False)),
         title_art((0, -130)),
         ui("Title", rect((0, 90), (1000, 110)), text("HOLLOW OAK", 96, [0.98, 0.9, 0.68, 1])),
         ui("Subtitle", rect((0, 160), (1000, 50)), text("a squirrel's life in the woodland", 30, [0.8, 0.86, 0.7, 1])),
