@@ -4,6 +4,7 @@
 #include "platform/core/transform.h"
 #include "platform/nav/nav_agent.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -233,8 +234,25 @@ bool Navigation::steer(NavAgent& agent, const vec3& target) {
     agent.has_path_ = true;
     if (!same) {
         agent.had_partial_ = false;
-        if (!agent.stopped_) request_move(agent);
+        if (!agent.stopped_ && !follow_target(agent)) request_move(agent);
     }
+    return true;
+}
+
+// A destination that moved a little (a chased player, each frame) slides the end of the walked path
+// along the ground to it instead of planning the whole way again.
+bool Navigation::follow_target(NavAgent& agent) {
+    constexpr float slide = 1.0f;
+    dtCrowdAgent* ag = crowd_->getEditableAgent(agent.slot_);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->partial || ag->targetReplan ||
+        glm::length(agent.destination_ - to_vec(ag->targetPos)) > slide)
+        return false;
+    if (!ag->corridor.moveTargetPosition(&agent.destination_.x, &mesh_->query(),
+                                         crowd_->getFilter(ag->params.queryFilterType)) ||
+        ag->corridor.getLastPoly() != agent.destination_polygon_)
+        return false;
+    dtVcopy(ag->targetPos, &agent.destination_.x);
+    ag->targetRef = agent.destination_polygon_;
     return true;
 }
 

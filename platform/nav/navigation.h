@@ -73,6 +73,7 @@ private:
     void push_parameters(NavAgent& agent);
     // The agent's wish to go to `target`: true when there is a way (or no mesh yet to ask).
     bool steer(NavAgent& agent, const vec3& target);
+    bool follow_target(NavAgent& agent);
     void request_move(NavAgent& agent);
     void stop(NavAgent& agent);
     bool warp(NavAgent& agent, const vec3& position);

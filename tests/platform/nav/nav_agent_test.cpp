@@ -34,6 +34,26 @@ TEST_F(NavAgentTest, WalksRoundAWallToItsDestinationAndArrives) {
     EXPECT_GT(a->transform().forward().x, 0.2f);
 }
 
+TEST_F(NavAgentTest, ChasingATargetThatMovesEveryStepItCatchesUpAroundTheWall) {
+    floor_with_wall();
+    NavAgent* a = agent("Cat", vec3(-6, 0, 6));
+    a->set_stopping_distance(0.5f);
+    // The quarry walks down the far side of the wall and back up the near side.
+    auto quarry = [](int step) {
+        const float t = static_cast<float>(step) * 0.02f;
+        return t < 5.0f ? vec3(3.0f, 0.0f, 6.0f - 2.4f * t) : vec3(3.0f - 1.2f * (t - 5.0f), 0.0f, -6.0f);
+    };
+    float closest_late = 100.0f;
+    for (int i = 0; i < 500; ++i) {
+        a->set_destination(quarry(i));
+        steps(1);
+        const vec3 p = at(a);
+        ASSERT_FALSE(std::abs(p.x) < 0.5f && std::abs(p.z) < 5.0f) << "through the wall at " << glm::to_string(p);
+        if (i > 400) closest_late = std::min(closest_late, glm::distance(p, quarry(i)));
+    }
+    EXPECT_LT(closest_late, 1.2f);
+}
+
 TEST_F(NavAgentTest, ADestinationOffTheMeshOrOutOfReachLeavesItWithoutAPath) {
     ground("Floor", vec3(0.0f), 20.0f);
     ground("Island", vec3(40.0f, 0.0f, 0.0f), 10.0f);
