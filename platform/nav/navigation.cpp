@@ -170,9 +170,7 @@ bool Navigation::place(NavAgent& agent) {
     agent.take_body();
     Transform& t = agent.transform();
     t.set_position(to_vec(nearest) + vec3(0.0f, agent.base_offset_, 0.0f));
-    const vec3 forward = t.forward();
-    agent.yaw_ = glm::degrees(std::atan2(forward.x, forward.z));
-    agent.written_change_ = t.change_count();
+    take_heading(agent);
     // A wish made before there was a mesh to stand on, or kept over a move by code: asked of this crowd
     // agent afresh.
     agent.destination_polygon_ = 0;
@@ -286,10 +284,23 @@ void Navigation::physics_step(float step) {
     write_back(step);
 }
 
+void Navigation::take_heading(NavAgent& agent) {
+    const Transform& t = agent.transform();
+    const vec3 forward = t.forward();
+    agent.yaw_ = glm::degrees(std::atan2(forward.x, forward.z));
+    agent.written_position_ = t.position();
+    agent.written_change_ = t.change_count();
+}
+
 void Navigation::follow_moved_objects() {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         NavAgent* a = slots_[i];
         if (!a || a->transform().change_count() == a->written_change_) continue;
+        // Only turned by code: it walks on from the new heading.
+        if (glm::distance(a->transform().position(), a->written_position_) < 1e-4f) {
+            take_heading(*a);
+            continue;
+        }
         // Moved by code: it stands on the mesh where it was put, still wanting to go where it went.
         unplace(*a);
         if (!place(*a)) a->has_path_ = false;
@@ -347,6 +358,7 @@ void Navigation::write_back(float step) {
         } else {
             t.set_position(position);
         }
+        a->written_position_ = position;
         a->written_change_ = t.change_count();
     }
 }

@@ -77,6 +77,7 @@ private:
     void request_move(NavAgent& agent);
     void stop(NavAgent& agent);
     bool warp(NavAgent& agent, const vec3& position);
+    void take_heading(NavAgent& agent);
     void follow_moved_objects();
     void check_arrivals();
     void write_back(float step);

@@ -189,6 +189,38 @@ TEST_F(NavAgentTest, AnObjectMovedByCodeGoesOnFromWhereItWasPut) {
     EXPECT_FALSE(a->warp(vec3(0, 0, 80)));
 }
 
+TEST_F(NavAgentTest, TurnedByCodeItKeepsItsPlaceAndPath) {
+    ground("Floor", vec3(0.0f), 20.0f);
+    bake();
+    NavAgent* a = agent("Snake", vec3(-6, 0, 0));
+    ASSERT_TRUE(a->set_destination(vec3(6, 0, 0)));
+    steps(30);
+    // Stopped and faced toward something by code every frame: it stays so.
+    a->set_stopped(true);
+    steps(30);
+    const vec3 held = at(a);
+    for (int i = 0; i < 20; ++i) {
+        a->transform().set_rotation(ho::angle_axis(-90.0f, ho::vec3_up));
+        steps(1);
+    }
+    EXPECT_TRUE(near(at(a), held, 0.01f));
+    EXPECT_NEAR(a->transform().forward().x, -1.0f, 1e-3f);
+    // Let go, it turns from there toward its way and walks on without losing its speed to a fresh start.
+    a->set_stopped(false);
+    steps(5);
+    EXPECT_LT(a->transform().forward().x, 0.0f) << "turning at its angular speed, not snapped";
+    steps(60);
+    EXPECT_TRUE(a->has_path());
+    a->transform().set_rotation(ho::angle_axis(180.0f, ho::vec3_up));
+    const vec3 before = at(a);
+    const float speed = glm::length(a->velocity());
+    steps(1);
+    EXPECT_NEAR(glm::length(a->velocity()), speed, 0.3f);
+    EXPECT_GT(at(a).x, before.x);
+    steps_until([&] { return !a->has_path(); });
+    EXPECT_TRUE(near(at(a), vec3(6, 0, 0), 0.3f));
+}
+
 TEST_F(NavAgentTest, AnAgentEnabledBeforeTheMeshWalksOnceItIsThere) {
     ground("Floor", vec3(0.0f), 20.0f);
     NavAgent* a = agent("Early", vec3(-5, 0, 0));
