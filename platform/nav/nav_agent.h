@@ -30,6 +30,10 @@
 // agent is enabled is placed on the mesh where it was moved to, keeping its destination. An object
 // only turned by code keeps its place and path: the agent turns on from the new heading (so code may
 // face a stopped agent toward what it bites).
+//
+// An agent enabled farther from the mesh than that (a creature up a tree) is not on it:
+// is_on_nav_mesh() is false and its object is left to physics; set_destination() and warp() try to
+// put it on the mesh again.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
