@@ -261,6 +261,24 @@ TEST_F(NavAgentTest, OnASlopeItKeepsToTheGround) {
     EXPECT_LT(worst, 0.08f);
 }
 
+TEST_F(NavAgentTest, AgentsBeyondTheCrowdsRoomMakeItBiggerAndNoneLosesItsWay) {
+    ground("Floor", vec3(0.0f), 30.0f);
+    bake();
+    NavAgent* first = agent("First", vec3(-12, 0, -12));
+    ASSERT_TRUE(first->set_destination(vec3(12, 0, 12)));
+    steps(10);
+    // Past the first crowd's 64: it is made again with room for twice as many.
+    std::vector<NavAgent*> more;
+    for (int i = 0; i < 80; ++i)
+        more.push_back(agent("More", vec3(-10.0f + static_cast<float>(i % 10) * 2.0f, 0.0f, 2.0f + static_cast<float>(i / 10))));
+    EXPECT_EQ(navigation().agent_count(), 81u);
+    for (NavAgent* m : more) EXPECT_TRUE(m->is_on_nav_mesh());
+    EXPECT_TRUE(first->has_path());
+    EXPECT_GT(at(first).x, -11.9f) << "kept where it had walked to";
+    steps_until([&] { return !first->has_path(); }, 2000);
+    EXPECT_TRUE(near(at(first), vec3(12, 0, 12), 0.3f));
+}
+
 TEST_F(NavAgentTest, ValuesOutOfRangeAreRefusedWithAnErrorLine) {
     NavAgent* a = agent("Odd", vec3(0.0f));
     a->set_speed(-1.0f);
