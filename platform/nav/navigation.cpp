@@ -355,8 +355,11 @@ void Navigation::write_back(float step) {
             const float most = a->angular_speed_ * step;
             a->yaw_ = wrap_degrees(a->yaw_ + std::clamp(wrap_degrees(want - a->yaw_), -most, most));
             t.set_position_and_rotation(position, angle_axis(a->yaw_, vec3_up));
-        } else {
+        } else if (position != a->written_position_) {
             t.set_position(position);
+        } else {
+            // Standing still: its object (and every part below it) is left unchanged.
+            continue;
         }
         a->written_position_ = position;
         a->written_change_ = t.change_count();

@@ -110,8 +110,11 @@ TEST_F(NavAgentTest, StoppedItStandsKeepingItsPathAndGoesOnWhenLetGo) {
     a->set_stopped(true);
     steps(60);
     const vec3 held = at(a);
+    const unsigned long long changes = a->transform().change_count();
     steps(30);
     EXPECT_TRUE(near(at(a), held, 0.01f));
+    // Standing, it leaves its object (and the parts below it) untouched.
+    EXPECT_EQ(a->transform().change_count(), changes);
     EXPECT_TRUE(a->has_path());
     EXPECT_TRUE(a->is_stopped());
 
