@@ -4,6 +4,7 @@
 #include "platform/content/models/model_components.h"
 #include "platform/audio/audio_components.h"
 #include "platform/core/registry.h"
+#include "platform/nav/nav_components.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/render_components.h"
 #include "platform/timeline/timeline_components.h"
@@ -21,6 +22,7 @@ void register_game_components(ho::Registry& registry) {
     ho::register_content_components(registry);
     ho::register_model_components(registry);
     ho::register_physics_components(registry);
+    ho::register_nav_components(registry);
     ho::register_render_components(registry);
     ho::register_audio_components(registry);
     ho::register_timeline_components(registry);

@@ -292,6 +292,28 @@ public:
         return *this;
     }
 
+    // A field read and written through the component's own getter and setter, so a value set while
+    // the component runs reaches whatever the component keeps in step with it, and a refused value is
+    // reported as the setter reports it.
+    template <typename Owner, typename Get, typename V>
+        requires std::is_base_of_v<Owner, T>
+    ClassBuilder& property(std::string name, Get (Owner::*get)() const, void (Owner::*set)(V)) {
+        using Value = std::remove_cvref_t<V>;
+        using Traits = FieldTraits<Value>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.type_name = Traits::name;
+        f.set = [set](Component& c, const nlohmann::json& v, FieldContext& ctx) {
+            Value value{};
+            if (std::string e = Traits::read(value, v, ctx); !e.empty()) return e;
+            (static_cast<T&>(c).*set)(value);
+            return std::string();
+        };
+        f.get = [get](const Component& c) { return Traits::write(Value((static_cast<const T&>(c).*get)())); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     // A field with its own reading rules (for values that are not plain data).
     ClassBuilder& custom_field(FieldInfo f) {
         info_.fields.push_back(std::move(f));
