@@ -1,6 +1,7 @@
 #include "platform/device/device.h"
 
 #include "platform/core/log.h"
+#include "platform/core/settings.h"
 
 #include <SDL.h>
 
@@ -60,6 +61,28 @@ void Device::vibrate() {
         return;
     }
     log_info("vibrate (this device has no vibration motor)");
+}
+
+const char* to_string(RuntimePlatform platform) {
+    switch (platform) {
+        case RuntimePlatform::android: return "android";
+        case RuntimePlatform::iphone: return "iphone";
+        case RuntimePlatform::linux_player: return "other";
+    }
+    return "other";
+}
+
+RuntimePlatform Device::platform() const {
+    const Settings* settings = world_->find_service<Settings>();
+    std::string chosen = settings ? settings->get_text("ads.platform", "android") : "android";
+    if (chosen == "android") return RuntimePlatform::android;
+    if (chosen == "iphone") return RuntimePlatform::iphone;
+    if (chosen == "other") return RuntimePlatform::linux_player;
+    if (chosen != reported_platform_setting_) {
+        reported_platform_setting_ = chosen;
+        log_error("setting ads.platform '{}' is none of android, iphone, other; reading it as android", chosen);
+    }
+    return RuntimePlatform::android;
 }
 
 void Device::quit() { world_->request_quit(); }

@@ -5,6 +5,8 @@
 
 #include "platform/core/world.h"
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,7 +14,10 @@ namespace ho {
 
 enum class Reachability { not_reachable, carrier_data, local_network };
 
+// `linux_player` stands for every platform that is neither Android nor iPhone (the "other" row of
+// the advert identifiers).
 enum class RuntimePlatform { linux_player, android, iphone };
+const char* to_string(RuntimePlatform platform);
 
 class Device : public Subsystem {
 public:
@@ -28,11 +33,22 @@ public:
     // main thread, at once.
     void set_in_background(bool background);
 
+    // The device's local date and time. Tests set their own clock; an empty one restores the
+    // system's.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    std::chrono::system_clock::time_point local_now() const {
+        return clock_ ? clock_() : std::chrono::system_clock::now();
+    }
+    void set_clock(Clock clock) { clock_ = std::move(clock); }
+
     // One short vibration; devices without a motor log it instead.
     void vibrate();
     int vibrations() const { return vibrations_; }
 
-    RuntimePlatform platform() const { return RuntimePlatform::linux_player; }
+    // The platform the game reports running on, which picks the advert identifiers' column: the
+    // setting `ads.platform` ("android", the default on this desktop build, "iphone" or "other").
+    // An unknown value is reported once and read as "android".
+    RuntimePlatform platform() const;
     void quit();
 
 private:
@@ -40,6 +56,8 @@ private:
     std::optional<Reachability> forced_;
     bool in_background_ = false;
     int vibrations_ = 0;
+    mutable std::string reported_platform_setting_;
+    Clock clock_;
 };
 
 // Reads the kernel's routing table for a default route; without one the device is offline.
