@@ -1,5 +1,6 @@
 #include "app/dump.h"
 
+#include "creatures/creature_dump.h"
 #include "levels/level1.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigid_body.h"
@@ -38,6 +39,18 @@ nlohmann::ordered_json dump_log() {
     return out;
 }
 
+// The freeze constraints set on a body, by name: what an enemy's pinning left on the squirrel.
+nlohmann::ordered_json dump_frozen(const ho::RigidBody* body) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    if (!body) return out;
+    const char* const axes[] = {"x", "y", "z"};
+    for (int axis = 0; axis < 3; ++axis)
+        if (body->freeze_position()[axis]) out.push_back(std::string("position_") + axes[axis]);
+    for (int axis = 0; axis < 3; ++axis)
+        if (body->freeze_rotation()[axis]) out.push_back(std::string("rotation_") + axes[axis]);
+    return out;
+}
+
 // The player squirrel, found also when its object has been switched off by its death.
 nlohmann::ordered_json dump_player(const ho::World& world) {
     for (ho::Object* object : world.objects()) {
@@ -55,7 +68,8 @@ nlohmann::ordered_json dump_player(const ho::World& world) {
                 {"forward", {f.x, f.y, f.z}},
                 {"up", {u.x, u.y, u.z}},
                 {"pickup", player->Pickup},
-                {"carrying", carried ? nlohmann::ordered_json(carried->name()) : nlohmann::ordered_json(nullptr)}};
+                {"carrying", carried ? nlohmann::ordered_json(carried->name()) : nlohmann::ordered_json(nullptr)},
+                {"frozen", dump_frozen(object->get_component<ho::RigidBody>())}};
     }
     return nullptr;
 }
@@ -144,6 +158,7 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["level_director"] = dump_level_director(world);
     out["buttons"] = dump_buttons(world);
     out["food"] = dump_food(world);
+    out["creatures"] = dump_creatures(world);
     out["log"] = dump_log();
     return out;
 }
