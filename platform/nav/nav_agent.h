@@ -31,6 +31,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/ref.h"
 #include "platform/nav/nav_mesh.h"
 
 namespace ho {
@@ -120,9 +121,12 @@ private:
     Navigation* navigation_ = nullptr;
     int slot_ = -1;             // place in the crowd; -1 while not on the mesh
     int list_index_ = -1;       // place among the enabled agents
-    bool wants_destination_ = false;  // set before the agent stood on a mesh
+    unsigned int destination_polygon_ = 0;
+    // The end of the last partial path walked to: the same end twice means the way is blocked.
+    vec3 partial_end_{0.0f};
+    bool had_partial_ = false;
     unsigned long long written_change_ = 0;  // the transform's change count after our last write
-    RigidBody* body_ = nullptr;
+    Ref<RigidBody> body_;  // the body it made kinematic
     bool body_was_kinematic_ = false;
 };
 

@@ -103,6 +103,8 @@ public:
     NavPath find_path(const vec3& from, const vec3& to, int area_mask = nav_all_areas, float snap = 2.0f) const;
 
     int polygon_count() const;
+    // Polygons (Detour references) that can reach each other share an island; -1 for none.
+    int island_of(unsigned int polygon) const;
     // For the agents' crowd and for measurements.
     dtNavMesh& detour_mesh() const { return *mesh_; }
     dtNavMeshQuery& query() const { return *query_; }
@@ -110,10 +112,12 @@ public:
 private:
     NavMesh();
     static std::unique_ptr<NavMesh> from_tile(std::vector<std::uint8_t> bytes, std::string& error);
+    void find_islands();
 
     std::vector<std::uint8_t> bytes_;
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
+    std::vector<int> islands_;  // by polygon index
 };
 
 // A Detour filter letting in the areas of `area_mask`.

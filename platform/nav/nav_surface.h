@@ -5,8 +5,10 @@
 // move with a dynamic or kinematic body, and objects with a NavAgent, are left out. Trigger volumes
 // tagged with one of `excluded_tags` (the river's water) cut the ground out of the mesh.
 //
-// The mesh is read from the bake cache when the same content made it before (nav_cache.h), else
-// baked and cached. It is the world's navigation mesh while the surface is enabled.
+// The mesh is made at the surface's start, on the scene's first frame, when everything the scene's
+// own components build in their awake is there; agents enabled before it wait for it. It is read
+// from the bake cache when the same content made it before (nav_cache.h), else baked and cached. It
+// is the world's navigation mesh while the surface is enabled.
 //
 //   {"class": "NavSurface", "fields": {"agent_radius": 0.4, "agent_height": 1, "max_slope": 40,
 //     "max_climb": 0.4, "cell_size": 0.3, "cell_height": 0.2, "excluded_tags": ["water"]}}
@@ -38,11 +40,11 @@ public:
     // Makes the mesh again from the scene as it is now (after code changed the scenery).
     void rebuild();
 
-    // The mesh made; null before awake or when nothing walkable was found.
+    // The mesh made; null before start or when nothing walkable was found.
     const std::shared_ptr<NavMesh>& mesh() const { return mesh_; }
     bool loaded_from_cache() const { return from_cache_; }
 
-    void awake() override;
+    void start() override;
     void on_enable() override;
     void on_disable() override;
 

@@ -66,16 +66,25 @@ private:
     void remove(NavAgent& agent);
     bool place(NavAgent& agent);
     void unplace(NavAgent& agent);
-    bool ensure_crowd(int capacity);
+    void place_all();
+    void unplace_all();
+    bool ensure_crowd(std::size_t agents);
     int filter_for(int area_mask);
     void push_parameters(NavAgent& agent);
+    // The agent's wish to go to `target`: true when there is a way (or no mesh yet to ask).
+    bool steer(NavAgent& agent, const vec3& target);
+    void request_move(NavAgent& agent);
+    void stop(NavAgent& agent);
+    bool warp(NavAgent& agent, const vec3& position);
     void follow_moved_objects();
+    void check_arrivals();
     void write_back(float step);
 
     World& world_;
     std::shared_ptr<NavMesh> mesh_;
     dtCrowd* crowd_ = nullptr;
     int crowd_capacity_ = 0;
+    int placed_ = 0;
     std::vector<NavAgent*> agents_;
     // Crowd slot -> agent.
     std::vector<NavAgent*> slots_;

@@ -1,0 +1,167 @@
+#include "platform/nav/nav_cache.h"
+
+#include "platform/core/log.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace ho {
+
+namespace {
+
+constexpr char file_magic[8] = {'H', 'O', 'N', 'A', 'V', 'M', 'S', 'H'};
+// Bumped whenever the bake changes what the same content gives.
+constexpr std::uint32_t bake_version = 1;
+
+struct FileHeader {
+    char magic[8];
+    std::uint32_t version;
+    std::uint32_t reserved;
+    std::uint64_t key;
+    std::uint64_t size;
+    std::uint64_t checksum;
+};
+
+class Fnv {
+public:
+    void bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 0x100000001b3ULL;
+    }
+    template <typename T>
+    void value(const T& v) {
+        bytes(&v, sizeof v);
+    }
+    template <typename T>
+    void all(const std::vector<T>& v) {
+        value(v.size());
+        bytes(v.data(), v.size() * sizeof(T));
+    }
+    std::uint64_t get() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
+std::uint64_t checksum(const std::vector<std::uint8_t>& data) {
+    Fnv f;
+    f.bytes(data.data(), data.size());
+    return f.get();
+}
+
+// Scene names may hold anything; the file's name keeps letters, digits, '-' and '_'.
+std::string file_stem(const std::string& name) {
+    std::string out;
+    for (char c : name) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+    return out.empty() ? std::string("scene") : out;
+}
+
+std::filesystem::path cache_file(const std::filesystem::path& folder, const std::string& name, std::uint64_t key) {
+    return folder / fmt::format("{}-{:016x}.navmesh", file_stem(name), key);
+}
+
+// The cached mesh, or null: missing quietly, damaged with one error line.
+std::shared_ptr<NavMesh> read_cached(const std::filesystem::path& file, std::uint64_t key) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FileHeader h{};
+    std::string why;
+    if (bytes.size() < sizeof h) {
+        why = "it is cut short";
+    } else {
+        std::memcpy(&h, bytes.data(), sizeof h);
+        if (std::memcmp(h.magic, file_magic, sizeof file_magic) != 0 || h.version != bake_version) why = "it is not a cached mesh of this version";
+        else if (h.key != key) why = "it was baked from other content";
+        else if (h.size != bytes.size() - sizeof h) why = "it is cut short";
+    }
+    std::vector<std::uint8_t> data;
+    if (why.empty()) {
+        data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(sizeof h), bytes.end());
+        if (checksum(data) != h.checksum) why = "its contents are damaged";
+    }
+    std::shared_ptr<NavMesh> mesh;
+    if (why.empty()) {
+        mesh = NavMesh::from_bytes(data, why);
+    }
+    if (!mesh) log_error("navigation cache '{}' cannot be read ({}); the mesh is baked again", file.string(), why);
+    return mesh;
+}
+
+void write_cached(const std::filesystem::path& folder, const std::string& name, std::uint64_t key, const NavMesh& mesh) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = cache_file(folder, name, key);
+    // Meshes this scene's content made before are stale now.
+    const std::string prefix = file_stem(name) + "-";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string other = entry.path().filename().string();
+        if (other.rfind(prefix, 0) == 0 && entry.path().extension() == ".navmesh" && entry.path() != file &&
+            other.size() == prefix.size() + 16 + 8)
+            std::filesystem::remove(entry.path(), ec);
+    }
+    const std::vector<std::uint8_t>& data = mesh.to_bytes();
+    FileHeader h{};
+    std::memcpy(h.magic, file_magic, sizeof file_magic);
+    h.version = bake_version;
+    h.key = key;
+    h.size = data.size();
+    h.checksum = checksum(data);
+    // Written beside it and moved into place, so a run that dies halfway leaves no half file.
+    std::filesystem::path partial = file;
+    partial += ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        if (!out) {
+            log_error("navigation cache '{}' cannot be written; the next load bakes again", file.string());
+            out.close();
+            std::filesystem::remove(partial, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(partial, file, ec);
+    if (ec) log_error("navigation cache '{}' cannot be written ({}); the next load bakes again", file.string(), ec.message());
+}
+
+}  // namespace
+
+std::uint64_t nav_content_key(const NavGeometry& geometry, const NavBakeSettings& s) {
+    Fnv f;
+    f.value(bake_version);
+    f.all(geometry.vertices);
+    f.all(geometry.triangles);
+    f.all(geometry.areas);
+    f.value(geometry.volumes.size());
+    for (const NavGeometry::Volume& v : geometry.volumes) {
+        f.all(v.outline);
+        f.value(v.bottom);
+        f.value(v.top);
+        f.value(v.area);
+    }
+    for (float v : {s.cell_size, s.cell_height, s.agent_radius, s.agent_height, s.max_climb, s.max_slope,
+                    s.min_region_area, s.detail_sample_distance, s.detail_max_error})
+        f.value(v);
+    return f.get();
+}
+
+NavCacheResult load_or_bake_nav_mesh(const NavGeometry& geometry, const NavBakeSettings& settings,
+                                     const std::filesystem::path& folder, const std::string& name) {
+    NavCacheResult result;
+    const std::uint64_t key = nav_content_key(geometry, settings);
+    if (!folder.empty()) {
+        result.mesh = read_cached(cache_file(folder, name, key), key);
+        if (result.mesh) {
+            result.from_cache = true;
+            return result;
+        }
+    }
+    result.mesh = NavMesh::bake(geometry, settings, "'" + name + "'");
+    if (result.mesh && !folder.empty()) write_cached(folder, name, key, *result.mesh);
+    return result;
+}
+
+}  // namespace ho
