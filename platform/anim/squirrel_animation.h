@@ -19,7 +19,7 @@ std::vector<Clip> squirrel_clips();
 // left for "idle" when its boolean turns false and nothing else is asked for.
 AnimationGraph squirrel_animation_graph();
 
-// The partner squirrel: "run", "down" and "eat" over an idle.
+// The partner squirrel: "run", "down" (a bite) and "eat" over a rearing, watchful stand.
 AnimationGraph partner_animation_graph();
 
 }  // namespace ho
