@@ -86,7 +86,7 @@ void Enemy::update() {
 
     sweep_emitters(Ray_rotater, 20.0f);
     if (!Enemy_insight) {
-        if (ho::Object* seen = scan_for(world(), Ray_rotater, attack_Enemy_dist, {"partner"}, Enemy_, hit)) {
+        if (ho::Object* seen = scan_for(world(), Ray_rotater, attack_Enemy_dist, {"partner"}, Enemy_, hit, object().layer())) {
             Enemy_.reset(seen);
             Enemy_insight = true;
         }
@@ -204,7 +204,7 @@ ho::Routine Enemy::Waitforfire() {
 }
 
 void Enemy::turn_toward(const ho::vec3& target, float factor) {
-    game::turn_toward(transform(), target, time().delta_time() * factor);
+    game::turn_toward(transform(), target, time().delta_time() * factor, agent());
 }
 
 void Enemy::cross_fade(const std::string& clip, float seconds) {

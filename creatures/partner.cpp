@@ -50,7 +50,7 @@ void Partner::update() {
     if (!require_ref(Phealthbar, who, "Phealthbar")) return;
     sweep_emitters(Ray_rotater, 30.0f);
     if (!attack_enemy) {
-        if (ho::Object* seen = scan_for(world(), Ray_rotater, distance_for_enemy, {"cat", "snake", "scorpion"}, enemy, Ray_Hit)) {
+        if (ho::Object* seen = scan_for(world(), Ray_rotater, distance_for_enemy, {"cat", "snake", "scorpion"}, enemy, Ray_Hit, object().layer())) {
             enemy.reset(seen);
             attack_enemy = true;
         }
@@ -118,7 +118,7 @@ void Partner::let_go() {
 void Partner::Attack_() {
     ho::Object* target = require_ref(enemy, who, "enemy");
     if (!target) return;
-    turn_toward(transform(), target->transform().position(), 2.0f * time().delta_time());
+    turn_toward(transform(), target->transform().position(), 2.0f * time().delta_time(), Agent.get());
     set_pose(false, true);
     auto* foe = require_on_object<wiring::Enemy>(target, who);
     if (!foe) return;

@@ -59,6 +59,7 @@ struct Library {
     Library() {
         factories["squirrel"] = squirrel_animation_graph;
         factories["partner"] = partner_animation_graph;
+        factories["squirrel_dead"] = squirrel_dead_graph;
         for (auto& [name, factory] : creature_graphs()) factories[name] = std::move(factory);
     }
 };

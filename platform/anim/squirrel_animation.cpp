@@ -222,6 +222,16 @@ AnimationGraph squirrel_animation_graph() {
     return g;
 }
 
+AnimationGraph squirrel_dead_graph() {
+    AnimationGraph g;
+    g.name = "squirrel_dead";
+    for (Clip& c : squirrel_clips())
+        if (c.name == "die") g.add_clip(std::move(c));
+    g.state("die", "die");
+    g.entry = "die";
+    return g;
+}
+
 AnimationGraph partner_animation_graph() {
     AnimationGraph g;
     g.name = "partner";
