@@ -66,6 +66,8 @@ protected:
         capsule->set_direction(2);
         body = squirrel->add_component<ho::RigidBody>();
         body->set_use_gravity(false);
+        // Held where a test puts it, so distances are exact.
+        body->set_kinematic(true);
         player = squirrel->add_component<PlayerStandIn>();
     }
     void TearDown() override { ho::Log::set_echo(true); }
@@ -103,6 +105,7 @@ protected:
         o->add_component<ho::BoxCollider>()->set_size(vec3(0.4f, 0.5f, 0.8f));
         auto* rig = o->add_component<ho::RigidBody>();
         rig->set_use_gravity(false);
+        rig->set_kinematic(true);
         auto* anim = o->add_component<ho::Animator>();
         for (const char* name : {"idle", "move", "attack"}) {
             ho::Clip clip;
@@ -132,12 +135,12 @@ protected:
         return e;
     }
 
+    // Its "Head" takes the creature's pose; its "Ghost" has no namesake on the creature.
     ho::Template dead_body_template() {
         if (!dead_template) {
-            dead_template = world.create_object("Dead Body");
-            dead_template->create_child("Head");
-            dead_template->create_child("Tail");
-            dead_template->set_active(false);
+            dead_template = world.active_scene()->create_template(world, "Dead Body");
+            dead_template->create_child("Head")->transform().set_local_position(vec3(0.0f, 0.5f, 0.0f));
+            dead_template->create_child("Ghost")->transform().set_local_position(vec3(0.0f, 2.0f, 0.0f));
         }
         ho::Template t;
         t.prototype.reset(dead_template);
@@ -171,6 +174,15 @@ protected:
         add_emitters(*o, p->Ray_rotater);
         return p;
     }
+
+    // Takes the creature's agent away, so it stays exactly where a test puts it.
+    template <typename C>
+    C* held(C* creature) {
+        agent_of(*creature)->set_enabled(false);
+        return creature;
+    }
+    // The squirrel `distance` away along -Z from `from` (a creature standing at the origin's height).
+    void squirrel_at(float distance, vec3 from = vec3(0.0f)) { put(*squirrel, from + vec3(0.0f, 0.0f, -distance)); }
 
     void put(ho::Object& o, vec3 at) { o.transform().set_position(at + vec3(0.0f, origin_height, 0.0f)); }
     ho::NavAgent* agent_of(const ho::Component& c) { return c.get_component<ho::NavAgent>(); }

@@ -57,7 +57,7 @@ std::vector<ModelPart> snake_parts() {
     const vec4 belly{0.82f, 0.76f, 0.46f, 1.0f};
     // Joints from the head back to the tip of the tail, and how thick the body is at each.
     const float z[] = {0.42f, 0.16f, -0.12f, -0.40f, -0.66f, -0.90f, -1.12f, -1.30f};
-    const float r[] = {0.062f, 0.07f, 0.073f, 0.068f, 0.06f, 0.05f, 0.037f, 0.02f};
+    const float r[] = {0.08f, 0.09f, 0.095f, 0.09f, 0.08f, 0.066f, 0.05f, 0.028f};
     auto joint = [&](int i) { return vec3(0.0f, ground + r[i] * 0.9f, z[i]); };
 
     Draft& body = rig.part("Body", "", placed(joint(1)));
@@ -74,15 +74,15 @@ std::vector<ModelPart> snake_parts() {
 
     const vec3 neck = joint(0);
     Draft& head = rig.part("Head", "Body", placed(neck));
-    const vec3 skull = neck + vec3(0.0f, 0.01f, 0.08f);
-    fur(head, skull, vec3(0.078f, 0.045f, 0.1f), Paint{back, belly}, seed++, 0.04f);
-    fur(head, skull + vec3(0.0f, -0.004f, 0.07f), vec3(0.05f, 0.034f, 0.06f), Paint{back, belly}, seed++, 0.03f);
+    const vec3 skull = neck + vec3(0.0f, 0.012f, 0.1f);
+    fur(head, skull, vec3(0.098f, 0.056f, 0.125f), Paint{back, belly}, seed++, 0.04f);
+    fur(head, skull + vec3(0.0f, -0.005f, 0.09f), vec3(0.064f, 0.042f, 0.075f), Paint{back, belly}, seed++, 0.03f);
     for (float side : {-1.0f, 1.0f}) {
-        dot(head, skull + vec3(0.052f * side, 0.026f, 0.045f), 0.016f, vec4{0.95f, 0.78f, 0.12f, 1.0f}, seed++);
-        dot(head, skull + vec3(0.062f * side, 0.03f, 0.05f), 0.008f, black, seed++);
+        dot(head, skull + vec3(0.065f * side, 0.032f, 0.056f), 0.02f, vec4{0.95f, 0.78f, 0.12f, 1.0f}, seed++);
+        dot(head, skull + vec3(0.078f * side, 0.037f, 0.062f), 0.01f, black, seed++);
     }
     Draft& jaw = rig.part("Jaw", "Head", placed(neck + vec3(0.0f, -0.025f, 0.02f)));
-    fur(jaw, neck + vec3(0.0f, -0.034f, 0.1f), vec3(0.058f, 0.016f, 0.09f), Paint{belly, belly}, seed++, 0.0f);
+    fur(jaw, neck + vec3(0.0f, -0.042f, 0.125f), vec3(0.072f, 0.02f, 0.11f), Paint{belly, belly}, seed++, 0.0f);
     return rig.finish();
 }
 
