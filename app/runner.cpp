@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/device/user_data.h"
+#include "platform/nav/navigation.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
 #include "platform/audio/mixer.h"
@@ -52,6 +53,8 @@ void open_store(ho::World& world, const RunOptions& options) {
     std::filesystem::path file =
         options.prefs_file ? std::filesystem::path(*options.prefs_file) : ho::user_data_folder() / "prefs.db";
     world.service<ho::Prefs>().use(ho::PrefStore::open(file));
+    // Baked navigation meshes are kept beside the store, so a second load of a level reads its mesh.
+    world.service<ho::Navigation>().set_cache_folder(file.parent_path() / "navmesh");
 }
 
 // --pref KEY=VALUE with the key's own type; returns what is wrong, or nothing.

@@ -79,8 +79,15 @@ void Transform::set_rotation(const quat& r) {
 }
 
 void Transform::set_position_and_rotation(const vec3& p, const quat& r) {
-    set_position(p);
-    set_rotation(r);
+    // One change, so the children (a creature's every part) are marked once.
+    if (const Transform* parent_transform = parent()) {
+        local_position_ = parent_transform->inverse_transform_point(p);
+        local_rotation_ = glm::normalize(glm::inverse(parent_transform->rotation()) * r);
+    } else {
+        local_position_ = p;
+        local_rotation_ = glm::normalize(r);
+    }
+    mark_dirty();
 }
 
 void Transform::set_forward(const vec3& direction) { set_rotation(look_rotation(direction, vec3_up)); }

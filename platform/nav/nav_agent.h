@@ -126,6 +126,7 @@ private:
     vec3 partial_end_{0.0f};
     bool had_partial_ = false;
     unsigned long long written_change_ = 0;  // the transform's change count after our last write
+    float yaw_ = 0.0f;  // degrees about Y, as last written
     Ref<RigidBody> body_;  // the body it made kinematic
     bool body_was_kinematic_ = false;
 };

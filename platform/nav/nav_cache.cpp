@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -83,25 +84,37 @@ std::shared_ptr<NavMesh> read_cached(const std::filesystem::path& file, std::uin
         if (checksum(data) != h.checksum) why = "its contents are damaged";
     }
     std::shared_ptr<NavMesh> mesh;
-    if (why.empty()) {
-        mesh = NavMesh::from_bytes(data, why);
-    }
+    if (why.empty()) mesh = NavMesh::from_bytes(data, why);
+    std::error_code ec;
+    // Read now: the last to be forgotten.
+    if (mesh) std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
     if (!mesh) log_error("navigation cache '{}' cannot be read ({}); the mesh is baked again", file.string(), why);
     return mesh;
+}
+
+// A scene's levels may switch different objects on, so a scene keeps a few meshes; beyond that the
+// ones read or written longest ago go.
+void forget_oldest(const std::filesystem::path& folder, const std::string& name) {
+    const std::string prefix = file_stem(name) + "-";
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string file = entry.path().filename().string();
+        // "<stem>-" and sixteen hex digits of key and ".navmesh": another scene's stem cannot match.
+        if (file.rfind(prefix, 0) != 0 || entry.path().extension() != ".navmesh" ||
+            file.size() != prefix.size() + 16 + 8)
+            continue;
+        files.emplace_back(entry.last_write_time(ec), entry.path());
+    }
+    if (files.size() <= nav_cache_meshes_per_scene) return;
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = nav_cache_meshes_per_scene; i < files.size(); ++i) std::filesystem::remove(files[i].second, ec);
 }
 
 void write_cached(const std::filesystem::path& folder, const std::string& name, std::uint64_t key, const NavMesh& mesh) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file = cache_file(folder, name, key);
-    // Meshes this scene's content made before are stale now.
-    const std::string prefix = file_stem(name) + "-";
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string other = entry.path().filename().string();
-        if (other.rfind(prefix, 0) == 0 && entry.path().extension() == ".navmesh" && entry.path() != file &&
-            other.size() == prefix.size() + 16 + 8)
-            std::filesystem::remove(entry.path(), ec);
-    }
     const std::vector<std::uint8_t>& data = mesh.to_bytes();
     FileHeader h{};
     std::memcpy(h.magic, file_magic, sizeof file_magic);
@@ -125,6 +138,7 @@ void write_cached(const std::filesystem::path& folder, const std::string& name, 
     }
     std::filesystem::rename(partial, file, ec);
     if (ec) log_error("navigation cache '{}' cannot be written ({}); the next load bakes again", file.string(), ec.message());
+    forget_oldest(folder, name);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Baked meshes on disk, keyed by what made them: a hash of the source geometry and the bake
 // settings. A second load of the same content reads the file instead of baking; changed content has
-// another key, so a stale file is never read, and the one it replaces is removed. A file that is
+// another key, so a stale file is never read. A scene keeps its last `nav_cache_meshes_per_scene`
+// meshes (its levels may switch different scenery on); older ones are removed. A file that is
 // damaged is one error line and a fresh bake, never a crash.
 //
 // Files are "<name>-<key>.navmesh" in the cache folder, `name` being the scene's (made safe for a
@@ -15,6 +16,8 @@
 #include <string>
 
 namespace ho {
+
+inline constexpr std::size_t nav_cache_meshes_per_scene = 12;
 
 std::uint64_t nav_content_key(const NavGeometry& geometry, const NavBakeSettings& settings);
 

@@ -97,6 +97,128 @@ void mark_volumes(BakeContext& ctx, const NavGeometry& g, rcCompactHeightfield& 
     }
 }
 
+// The walkable source triangles bucketed by where they lie across the ground, for laying the baked
+// mesh back onto them: Recast's cells round every surface up to the next cell height and the top of
+// a sloping cell, which would leave agents hovering a hand's breadth over the ground.
+class GroundGrid {
+public:
+    GroundGrid(const NavGeometry& g, const std::vector<unsigned char>& areas) : g_(g) {
+        low_ = g.low();
+        const vec3 high = g.high();
+        columns_ = std::max(1, static_cast<int>(std::ceil((high.x - low_.x) / cell)) + 1);
+        rows_ = std::max(1, static_cast<int>(std::ceil((high.z - low_.z) / cell)) + 1);
+        std::vector<int> count(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_) + 1, 0);
+        auto each_cell = [&](std::size_t t, auto&& visit) {
+            vec3 lo = corner(t, 0), hi = lo;
+            for (int k = 1; k < 3; ++k) {
+                lo = glm::min(lo, corner(t, k));
+                hi = glm::max(hi, corner(t, k));
+            }
+            for (int r = row(lo.z); r <= row(hi.z); ++r)
+                for (int c = column(lo.x); c <= column(hi.x); ++c) visit(static_cast<std::size_t>(r * columns_ + c));
+        };
+        for (std::size_t t = 0; t < areas.size(); ++t)
+            if (areas[t] != nav_area_none) each_cell(t, [&](std::size_t cell_index) { ++count[cell_index + 1]; });
+        for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+        start_ = count;
+        triangles_.resize(static_cast<std::size_t>(count.back()));
+        for (std::size_t t = 0; t < areas.size(); ++t)
+            if (areas[t] != nav_area_none)
+                each_cell(t, [&](std::size_t cell_index) { triangles_[static_cast<std::size_t>(count[cell_index]++)] = static_cast<int>(t); });
+    }
+
+    // The highest ground under (x, z) between `y - below` and `y + above`, or `y` when there is none.
+    float height(float x, float y, float z, float below, float above) const {
+        const std::size_t cell_index = static_cast<std::size_t>(row(z) * columns_ + column(x));
+        float best = y;
+        bool found = false;
+        for (int i = start_[cell_index]; i < start_[cell_index + 1]; ++i) {
+            const std::size_t t = static_cast<std::size_t>(triangles_[static_cast<std::size_t>(i)]);
+            const vec3 a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
+            const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+            if (std::abs(d) < 1e-9f) continue;
+            const float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+            const float v = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+            const float w = 1.0f - u - v;
+            constexpr float edge = -1e-4f;
+            if (u < edge || v < edge || w < edge) continue;
+            const float h = u * a.y + v * b.y + w * c.y;
+            if (h < y - below || h > y + above || (found && h <= best)) continue;
+            best = h;
+            found = true;
+        }
+        return best;
+    }
+
+private:
+    static constexpr float cell = 1.0f;
+    vec3 corner(std::size_t t, int k) const {
+        const std::size_t i = static_cast<std::size_t>(g_.triangles[t * 3 + static_cast<std::size_t>(k)]) * 3;
+        return vec3(g_.vertices[i], g_.vertices[i + 1], g_.vertices[i + 2]);
+    }
+    int column(float x) const { return std::clamp(static_cast<int>((x - low_.x) / cell), 0, columns_ - 1); }
+    int row(float z) const { return std::clamp(static_cast<int>((z - low_.z) / cell), 0, rows_ - 1); }
+
+    const NavGeometry& g_;
+    vec3 low_{0.0f};
+    int columns_ = 1, rows_ = 1;
+    std::vector<int> start_;
+    std::vector<int> triangles_;
+};
+
+// How far above the ground Recast may have put a surface: spans round up to the next cell height, the
+// detail mesh adds a cell height more, and corners take the highest of the cells round them, so the
+// rise of the steepest walkable slope across two cells; and the detail mesh's error.
+float surface_rise(const rcConfig& c) {
+    return 2.0f * c.ch + 2.0f * c.cs * std::tan(glm::radians(std::min(c.walkableSlopeAngle, 60.0f))) +
+           c.detailSampleMaxError;
+}
+
+// The walkable cells' tops moved to the ground under their middles, so the detail mesh measures its
+// error against the ground itself: left at their tops, which rise with the slope, the detail mesh
+// would be true to a surface hovering by different heights in different places.
+void lay_cells_on_ground(const GroundGrid& ground, const rcConfig& cfg, rcCompactHeightfield& chf) {
+    const float below = surface_rise(cfg), above = cfg.ch * 0.5f;
+    for (int z = 0; z < chf.height; ++z)
+        for (int x = 0; x < chf.width; ++x) {
+            const rcCompactCell& cell = chf.cells[x + z * chf.width];
+            for (unsigned int i = cell.index, end = cell.index + cell.count; i < end; ++i) {
+                if (chf.areas[i] == RC_NULL_AREA) continue;
+                rcCompactSpan& span = chf.spans[i];
+                const float wx = chf.bmin[0] + (static_cast<float>(x) + 0.5f) * chf.cs;
+                const float wz = chf.bmin[2] + (static_cast<float>(z) + 0.5f) * chf.cs;
+                const float h = ground.height(wx, chf.bmin[1] + span.y * chf.ch, wz, below, above);
+                span.y = static_cast<unsigned short>(std::max(0L, std::lround((h - chf.bmin[1]) / chf.ch)));
+            }
+        }
+}
+
+void lay_on_ground(const GroundGrid& ground, const rcConfig& cfg, rcPolyMesh& polys, rcPolyMeshDetail& detail) {
+    const float below = surface_rise(cfg), above = cfg.ch * 0.5f;
+    for (int i = 0; i < detail.nverts; ++i) {
+        float* v = &detail.verts[i * 3];
+        v[1] = ground.height(v[0], v[1], v[2], below, above);
+    }
+    for (int i = 0; i < polys.nverts; ++i) {
+        unsigned short* v = &polys.verts[i * 3];
+        const float x = polys.bmin[0] + v[0] * polys.cs, z = polys.bmin[2] + v[2] * polys.cs;
+        const float y = polys.bmin[1] + v[1] * polys.ch;
+        const float h = ground.height(x, y, z, below, above);
+        v[1] = static_cast<unsigned short>(std::max(0L, std::lround((h - polys.bmin[1]) / polys.ch)));
+    }
+}
+
+// The tile keeps its polygons' corners as floats, rounded to the cell height from the poly mesh:
+// they are laid on the ground exactly.
+void lay_tile_corners(const GroundGrid& ground, const rcConfig& cfg, unsigned char* data) {
+    const auto* header = reinterpret_cast<const dtMeshHeader*>(data);
+    auto* verts = reinterpret_cast<float*>(data + ((sizeof(dtMeshHeader) + 3) & ~std::size_t{3}));
+    for (int i = 0; i < header->vertCount; ++i) {
+        float* v = &verts[i * 3];
+        v[1] = ground.height(v[0], v[1] + cfg.ch, v[2], surface_rise(cfg) + cfg.ch, cfg.ch);
+    }
+}
+
 }  // namespace
 
 void NavGeometry::add_triangle(const vec3& a, const vec3& b, const vec3& c, int area) {
@@ -169,6 +291,8 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavBak
         return nullptr;
     }
     mark_volumes(ctx, geometry, *compact);
+    const GroundGrid ground(geometry, areas);
+    lay_cells_on_ground(ground, cfg, *compact);
     if (!rcBuildDistanceField(&ctx, *compact) ||
         !rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         log_error("navigation mesh of {}: Recast could not split the ground into regions; no mesh", what);
@@ -187,6 +311,7 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavBak
         log_error("navigation mesh of {}: nothing is walkable; no mesh", what);
         return nullptr;
     }
+    lay_on_ground(ground, cfg, *polys, *detail);
     // A polygon's flags are its area's bit, so a query filter's include flags are an area mask.
     for (int i = 0; i < polys->npolys; ++i) polys->flags[i] = static_cast<unsigned short>(nav_area_bit(polys->areas[i]));
 
@@ -218,6 +343,7 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavBak
                   polys->nverts, polys->npolys);
         return nullptr;
     }
+    lay_tile_corners(ground, cfg, data);
     std::vector<std::uint8_t> bytes(data, data + size);
     dtFree(data);
     std::string error;

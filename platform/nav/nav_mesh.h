@@ -71,14 +71,14 @@ struct NavGeometry {
 // The walker the mesh is baked for and the resolution of the bake. Lengths in metres, slope in degrees.
 struct NavBakeSettings {
     float cell_size = 0.3f;
-    float cell_height = 0.2f;
+    float cell_height = 0.05f;
     float agent_radius = 0.4f;
     float agent_height = 1.0f;
     float max_climb = 0.4f;
     float max_slope = 40.0f;  // steeper ground is not walkable
     float min_region_area = 8.0f;  // square metres: smaller islands are dropped
     float detail_sample_distance = 1.8f;  // how closely the polygons' heights follow the ground
-    float detail_max_error = 0.1f;
+    float detail_max_error = 0.05f;
 
     bool operator==(const NavBakeSettings&) const = default;
 };

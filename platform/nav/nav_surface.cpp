@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -204,15 +205,25 @@ NavGeometry NavSurface::collect_geometry() const {
 }
 
 void NavSurface::rebuild() {
+    const auto began = std::chrono::steady_clock::now();
     const Scene* scene = object().scene();
     const std::string name = scene ? scene->name() : object().name();
-    NavCacheResult made = load_or_bake_nav_mesh(collect_geometry(), settings(), Navigation::of(world()).cache_folder(), name);
+    const NavGeometry geometry = collect_geometry();
+    NavCacheResult made = load_or_bake_nav_mesh(geometry, settings(), Navigation::of(world()).cache_folder(), name);
     mesh_ = std::move(made.mesh);
+    made_ = true;
     from_cache_ = made.from_cache;
+    if (mesh_)
+        log_info("navigation mesh of '{}': {} polygons from {} triangles, {} in {:.0f} ms", name, mesh_->polygon_count(),
+                 geometry.triangles.size() / 3,
+                 from_cache_ ? "read from the cache" : "baked",
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
     if (is_active_and_enabled()) Navigation::of(world()).set_mesh(mesh_);
 }
 
-void NavSurface::start() { rebuild(); }
+void NavSurface::fixed_update() {
+    if (!made_) rebuild();
+}
 
 void NavSurface::on_enable() {
     if (mesh_) Navigation::of(world()).set_mesh(mesh_);

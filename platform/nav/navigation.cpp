@@ -167,9 +167,14 @@ bool Navigation::place(NavAgent& agent) {
     agent.slot_ = slot;
     ++placed_;
     agent.take_body();
-    agent.transform().set_position(to_vec(nearest) + vec3(0.0f, agent.base_offset_, 0.0f));
-    agent.written_change_ = agent.transform().change_count();
-    // A wish made before there was a mesh to stand on, or kept over a move by code.
+    Transform& t = agent.transform();
+    t.set_position(to_vec(nearest) + vec3(0.0f, agent.base_offset_, 0.0f));
+    const vec3 forward = t.forward();
+    agent.yaw_ = glm::degrees(std::atan2(forward.x, forward.z));
+    agent.written_change_ = t.change_count();
+    // A wish made before there was a mesh to stand on, or kept over a move by code: asked of this crowd
+    // agent afresh.
+    agent.destination_polygon_ = 0;
     if (agent.has_path_ && !steer(agent, agent.destination_)) agent.has_path_ = false;
     return true;
 }
@@ -317,12 +322,10 @@ void Navigation::write_back(float step) {
         const vec2 heading(a->velocity_.x, a->velocity_.z);
         if (glm::dot(heading, heading) > 1e-4f) {
             // Turns toward where it walks, no faster than its angular speed.
-            const vec3 forward = t.forward();
-            const float now = glm::degrees(std::atan2(forward.x, forward.z));
             const float want = glm::degrees(std::atan2(heading.x, heading.y));
             const float most = a->angular_speed_ * step;
-            const float turn = std::clamp(wrap_degrees(want - now), -most, most);
-            t.set_position_and_rotation(position, angle_axis(now + turn, vec3_up));
+            a->yaw_ = wrap_degrees(a->yaw_ + std::clamp(wrap_degrees(want - a->yaw_), -most, most));
+            t.set_position_and_rotation(position, angle_axis(a->yaw_, vec3_up));
         } else {
             t.set_position(position);
         }
