@@ -194,9 +194,79 @@ def arena():
     write_scene(os.path.join(SCENES, "arena.json"), scene)
 
 
+# ---- the woodland ----
+
+# Where levels 1-3 take the squirrel (content/routes), as straight legs: the rabbits keep well clear,
+# so a scripted run never startles one into its way.
+ROUTES = [
+    [(-30, -50), (51, -31), (55, -30)],
+    [(52, -62), (53.5, -58.5), (56, -58.4), (70, -60)],
+] + [[(50.2, -31.3), item] for item in [(36, -35), (60, -5), (30, -15), (46, -62), (10, -40), (52, 26)]]
+ROUTE_CLEARANCE = 25.0
+
+# A few per area: the north, the north-west round the new home's wood, the west, the south, the far
+# bank of the river and the south-east.
+RABBITS = [
+    ("Rabbit North 1", (10, 75)), ("Rabbit North 2", (-15, 90)), ("Rabbit North 3", (30, 95)),
+    ("Rabbit North-West 1", (-80, 65)), ("Rabbit North-West 2", (-95, 40)),
+    ("Rabbit West 1", (-95, -10)), ("Rabbit West 2", (-80, -25)),
+    ("Rabbit South 1", (-10, -95)), ("Rabbit South 2", (20, -100)), ("Rabbit South-West 1", (-85, -90)),
+    ("Rabbit Far Bank 1", (95, 40)), ("Rabbit Far Bank 2", (105, 80)), ("Rabbit Far Bank 3", (100, -45)),
+    ("Rabbit South-East 1", (60, -100)),
+]
+
+# Waiting for the levels that use them: they stand where no level is staged yet and are off until a
+# level switches them on.
+ENEMIES = [
+    ("Snake 1", "snake", (-60, 5)), ("Mouse 1", "mouse", (-75, -45)),
+    ("Scorpion 1", "scorpion", (-40, 70)), ("Scorpion 2", "scorpion", (-20, 65)),
+    ("Cat 1", "cat", (0, -85)),
+]
+
+
+def distance_to_leg(p, a, b):
+    ax, az = a
+    bx, bz = b
+    px, pz = p
+    dx, dz = bx - ax, bz - az
+    t = max(0.0, min(1.0, ((px - ax) * dx + (pz - az) * dz) / (dx * dx + dz * dz)))
+    return ((ax + t * dx - px) ** 2 + (az + t * dz - pz) ** 2) ** 0.5
+
+
+def route_distance(p):
+    return min(distance_to_leg(p, a, b) for route in ROUTES for a, b in zip(route, route[1:]))
+
+
+def on_ground(entry):
+    entry["components"].append({"class": "SnapToGround", "fields": {"offset": ORIGIN_HEIGHT}})
+    return entry
+
+
+def woodland():
+    path = os.path.join(SCENES, "level.json")
+    with open(path) as f:
+        d = json.load(f)
+    for name, (x, z) in RABBITS + [(n, p) for n, _, p in ENEMIES]:
+        if route_distance((x, z)) < ROUTE_CLEARANCE:
+            sys.exit(f"{name} at ({x}, {z}) is within {ROUTE_CLEARANCE} m of a level's route")
+    d["objects"] = [o for o in d["objects"] if o["name"] not in ("Ambient Animals", "Enemies")]
+    template_names = {t["name"] for t in creature_templates(TAGS.keys())}
+    d["templates"] = [t for t in d["templates"] if t["name"] not in template_names] + creature_templates(list(TAGS.keys()))
+    animals = {"name": "Ambient Animals", "children": [
+        on_ground(rabbit(name, [x, ORIGIN_HEIGHT, z], seed=i + 11, yaw=(i * 83) % 360))
+        for i, (name, (x, z)) in enumerate(RABBITS)]}
+    enemies = {"name": "Enemies", "children": [
+        on_ground(enemy(name, kind, [x, ORIGIN_HEIGHT, z], parent="Enemies", yaw=(i * 47) % 360, active=False))
+        for i, (name, kind, (x, z)) in enumerate(ENEMIES)]}
+    d["objects"] += [animals, enemies]
+    write_scene(path, d)
+
+
 if __name__ == "__main__":
     which = sys.argv[1] if len(sys.argv) > 1 else ""
     if which == "arena":
         arena()
+    elif which == "woodland":
+        woodland()
     else:
         sys.exit("usage: creatures.py arena|woodland")
