@@ -20,12 +20,15 @@ ENEMY_LAYER = 10
 PARTNER_LAYER = 11
 UI_LAYER = 5
 
-# Collider boxes as creature_bounds() has them: (center, size), about the creature's origin.
-BOUNDS = {
-    "snake": ([0, -0.05, -0.4], [0.3, 0.4, 1.8]),
-    "scorpion": ([0, -0.05, -0.02], [0.6, 0.4, 0.95]),
-    "cat": ([0, 0.05, 0.05], [0.32, 0.6, 0.85]),
-    "mouse": ([0, -0.05, 0], [0.24, 0.4, 0.5]),
+# The spheres a creature's body is made of, (center, radius) about its origin: what the squirrel's
+# bite and the partner's rays meet, from the ground to a little above a squirrel's head. Spheres,
+# not boxes: a body inside the woodland's ground volume is tested against its triangles every
+# step, and a sphere's test is a fraction of a box's.
+SPHERES = {
+    "snake": [([0, -0.05, 0.3], 0.2), ([0, -0.05, -0.2], 0.2), ([0, -0.05, -0.7], 0.2)],
+    "scorpion": [([0, 0.0, 0.05], 0.28), ([0, 0.0, -0.35], 0.2)],
+    "cat": [([0, 0.05, 0.25], 0.22), ([0, 0.05, -0.15], 0.22)],
+    "mouse": [([0, -0.03, 0.0], 0.22)],
 }
 # The tag the player's bite and the partner know the kind by.
 TAGS = {"snake": "snake", "scorpion": "scorpion", "cat": "cat", "mouse": "cat"}
@@ -85,12 +88,11 @@ def dead_partner_template():
 def enemy(name, kind, position, parent="", yaw=0, active=True):
     path = f"{parent}/{name}" if parent else name
     t = TUNING[kind]
-    center, size = BOUNDS[kind]
     return {
         "name": name, "tag": TAGS[kind], "layer": ENEMY_LAYER, "active": active,
         "position": position, "rotation": [0, yaw, 0],
         "components": [
-            {"class": "BoxCollider", "fields": {"center": center, "size": size}},
+            *[{"class": "SphereCollider", "fields": {"center": c, "radius": r}} for c, r in SPHERES[kind]],
             {"class": "RigidBody", "fields": {"mass": 4, "use_gravity": False, "freeze_rotation": [True, True, True]}},
             {"class": "Animator", "fields": {"graph": kind}},
             {"class": "NavAgent", "fields": {"speed": t["speed"], "acceleration": 10, "angular_speed": 240,
@@ -136,7 +138,7 @@ def partner(name, position, parent="", following=True):
     }
 
 
-def rabbit(name, position, seed, yaw=0):
+def rabbit(name, position, seed, yaw=0, hunt=8):
     """Rests until the squirrel comes within 8 m, bolts, and calms down once it has gone."""
     return {
         "name": name, "layer": ENEMY_LAYER, "position": position, "rotation": [0, yaw, 0],
@@ -146,7 +148,7 @@ def rabbit(name, position, seed, yaw=0):
             {"class": "NavAgent", "enabled": False, "fields": {"speed": 0, "acceleration": 14, "angular_speed": 300,
                                                                "radius": 0.3, "base_offset": ORIGIN_HEIGHT, "area_mask": 1}},
             {"class": "randommove", "enabled": False, "fields": {"seed": seed}},
-            {"class": "ScriptSwitcher", "fields": {"huntDist": 8, "runSpeed": 5.5}},
+            {"class": "ScriptSwitcher", "fields": {"huntDist": hunt, "runSpeed": 5.5}},
         ],
     }
 
@@ -188,7 +190,8 @@ def arena():
         "objects": objects[:2] + [ground] + trees + [navigation] + objects[2:] + [
             enemy("Snake", "snake", [0, ORIGIN_HEIGHT, 6], yaw=180),
             partner("Partner", [0, ORIGIN_HEIGHT, -3]),
-            rabbit("Rabbit", [15, ORIGIN_HEIGHT, 0], seed=5, yaw=-90),
+            # 15 m off to the left, ahead enough to be in view, and shy enough to bolt from the start.
+            rabbit("Rabbit", [-9, ORIGIN_HEIGHT, 12], seed=5, yaw=120, hunt=15),
         ],
     }
     write_scene(os.path.join(SCENES, "arena.json"), scene)

@@ -285,15 +285,4 @@ std::vector<ModelPart> creature_parts(CreatureKind kind) {
 
 void build_creature_into(Object& model, CreatureKind kind) { build_parts_into(model, creature_parts(kind)); }
 
-CreatureBounds creature_bounds(CreatureKind kind) {
-    switch (kind) {
-        case CreatureKind::snake: return {{0.0f, -0.05f, -0.4f}, {0.3f, 0.4f, 1.8f}};
-        case CreatureKind::scorpion: return {{0.0f, -0.05f, -0.02f}, {0.6f, 0.4f, 0.95f}};
-        case CreatureKind::cat: return {{0.0f, 0.05f, 0.05f}, {0.32f, 0.6f, 0.85f}};
-        case CreatureKind::mouse: return {{0.0f, -0.05f, 0.0f}, {0.24f, 0.4f, 0.5f}};
-        case CreatureKind::rabbit: return {{0.0f, -0.05f, 0.0f}, {0.26f, 0.4f, 0.42f}};
-    }
-    return {{0.0f, 0.0f, 0.0f}, {0.4f, 0.4f, 0.4f}};
-}
-
 }  // namespace ho::models
