@@ -21,23 +21,24 @@ PARTNER_LAYER = 11
 UI_LAYER = 5
 
 # The spheres a creature's body is made of, (center, radius) about its origin: what the squirrel's
-# bite and the partner's rays meet, from the ground to a little above a squirrel's head. Spheres,
+# bite and the partner's rays meet. The front one is round the head and wide, so the squirrel's
+# bite rays (from its head, a little down and aside) meet an enemy that bites it from 2 m. Spheres,
 # not boxes: a body inside the woodland's ground volume is tested against its triangles every
 # step, and a sphere's test is a fraction of a box's.
 SPHERES = {
-    "snake": [([0, -0.05, 0.3], 0.2), ([0, -0.05, -0.2], 0.2), ([0, -0.05, -0.7], 0.2)],
-    "scorpion": [([0, 0.0, 0.05], 0.28), ([0, 0.0, -0.35], 0.2)],
-    "cat": [([0, 0.05, 0.25], 0.22), ([0, 0.05, -0.15], 0.22)],
-    "mouse": [([0, -0.03, 0.0], 0.22)],
+    "snake": [([0, 0, 0.3], 0.32), ([0, -0.05, -0.25], 0.22), ([0, -0.05, -0.75], 0.2)],
+    "scorpion": [([0, 0, 0.1], 0.35), ([0, 0, -0.35], 0.22)],
+    "cat": [([0, 0.05, 0.25], 0.32), ([0, 0.05, -0.2], 0.25)],
+    "mouse": [([0, 0, 0.05], 0.3)],
 }
 # The tag the player's bite and the partner know the kind by.
 TAGS = {"snake": "snake", "scorpion": "scorpion", "cat": "cat", "mouse": "cat"}
 # health, bite on the partner, speed, where the bite ray starts (just ahead of the collider), bar height
 TUNING = {
-    "snake": dict(health=20, attack_power=4, speed=1.8, bite_point=0.6, bar=0.7),
+    "snake": dict(health=20, attack_power=4, speed=1.8, bite_point=0.7, bar=0.7),
     "scorpion": dict(health=18, attack_power=5, speed=1.6, bite_point=0.5, bar=0.8),
-    "cat": dict(health=24, attack_power=4, speed=2.6, bite_point=0.5, bar=1.0),
-    "mouse": dict(health=16, attack_power=3, speed=2.2, bite_point=0.3, bar=0.6),
+    "cat": dict(health=24, attack_power=4, speed=2.6, bite_point=0.6, bar=1.0),
+    "mouse": dict(health=16, attack_power=3, speed=2.2, bite_point=0.4, bar=0.6),
 }
 ORIGIN_HEIGHT = 0.25  # every creature's origin above its ground, as the squirrel's
 EMITTERS = 5
