@@ -1,5 +1,6 @@
 #include "app/dump.h"
 
+#include "creatures/creature_dump.h"
 #include "levels/level1.h"
 #include "platform/content/models/squirrel_model.h"
 #include "platform/core/log.h"
@@ -41,6 +42,18 @@ nlohmann::ordered_json dump_log() {
     return out;
 }
 
+// The freeze constraints set on a body, by name: what an enemy's pinning left on the squirrel.
+nlohmann::ordered_json dump_frozen(const ho::RigidBody* body) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    if (!body) return out;
+    const char* const axes[] = {"x", "y", "z"};
+    for (int axis = 0; axis < 3; ++axis)
+        if (body->freeze_position()[axis]) out.push_back(std::string("position_") + axes[axis]);
+    for (int axis = 0; axis < 3; ++axis)
+        if (body->freeze_rotation()[axis]) out.push_back(std::string("rotation_") + axes[axis]);
+    return out;
+}
+
 // The coat the squirrel's model is drawn with (the fur chosen on the menu's carousel), by the fur's
 // name; null when the model wears no fur.
 nlohmann::ordered_json fur_of(const ho::World& world, const ho::Object& squirrel) {
@@ -75,6 +88,7 @@ nlohmann::ordered_json dump_player(const ho::World& world) {
                 {"up", {u.x, u.y, u.z}},
                 {"pickup", player->Pickup},
                 {"carrying", carried ? nlohmann::ordered_json(carried->name()) : nlohmann::ordered_json(nullptr)},
+                {"frozen", dump_frozen(object->get_component<ho::RigidBody>())},
                 {"fur", fur_of(world, *object)}};
     }
     return nullptr;
@@ -198,6 +212,7 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["level_director"] = dump_level_director(world);
     out["buttons"] = dump_buttons(world);
     out["food"] = dump_food(world);
+    out["creatures"] = dump_creatures(world);
     out["ad_calls"] = dump_ad_calls();
     out["log"] = dump_log();
     return out;

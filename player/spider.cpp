@@ -179,6 +179,13 @@ void Spider::move(ho::vec3 direction, float speed) {
         direction = u * step;
     }
     currentVelocity = slerp_vector(currentVelocity, direction, 1.0f - walkDrag);
+    // A body pinned by an enemy keeps its place on the frozen axes; the squirrel may still turn (to
+    // face and bite what holds it), so rotation freezes only stop the physics from turning it.
+    if (const ho::RigidBody* body = rb.get()) {
+        const ho::AxisFlags frozen = body->freeze_position();
+        for (int axis = 0; axis < 3; ++axis)
+            if (frozen[axis]) currentVelocity[axis] = 0.0f;
+    }
     transform().set_position(transform().position() + currentVelocity);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/anim/animation_graph.h"
 
+#include "platform/anim/creature_animation.h"
 #include "platform/anim/squirrel_animation.h"
 
 #include <map>
@@ -58,6 +59,8 @@ struct Library {
     Library() {
         factories["squirrel"] = squirrel_animation_graph;
         factories["partner"] = partner_animation_graph;
+        factories["squirrel_dead"] = squirrel_dead_graph;
+        for (auto& [name, factory] : creature_graphs()) factories[name] = std::move(factory);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/anim/squirrel_animation.h"
 
+#include "platform/anim/clip_shapes.h"
+
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -10,65 +12,7 @@ namespace ho {
 
 namespace {
 
-constexpr float tau = 6.28318530718f;
-constexpr int keys_per_cycle = 12;
-
-// u runs 0..1 over the clip; a whole number of cycles keeps a looping clip seamless.
-float wave(float u, float cycles, float phase = 0.0f) { return std::sin(tau * u * cycles + phase); }
-
-using Curve = std::function<vec3(float u)>;
-
-int key_count(float cycles) { return std::max(2, static_cast<int>(std::ceil(keys_per_cycle * cycles))); }
-
-void rotate(Clip& clip, std::string_view part, float length, float cycles, const Curve& degrees) {
-    Track& t = clip.track(part, true);
-    const int n = key_count(cycles);
-    for (int i = 0; i <= n; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(n);
-        t.euler_degrees(u * length, degrees(u));
-    }
-}
-
-void move(Clip& clip, std::string_view part, float length, float cycles, const Curve& offset) {
-    Track& t = clip.track(part, true);
-    const int n = key_count(cycles);
-    for (int i = 0; i <= n; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(n);
-        t.position(u * length, offset(u));
-    }
-}
-
-void stretch(Clip& clip, std::string_view part, float length, float cycles, const Curve& factor) {
-    Track& t = clip.track(part, true);
-    const int n = key_count(cycles);
-    for (int i = 0; i <= n; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(n);
-        t.scale(u * length, factor(u));
-    }
-}
-
-using Keys = std::initializer_list<std::pair<float, vec3>>;
-
-void rotate_keys(Clip& clip, std::string_view part, Keys keys) {
-    Track& t = clip.track(part, true);
-    for (const auto& [time, degrees] : keys) t.euler_degrees(time, degrees);
-}
-void move_keys(Clip& clip, std::string_view part, Keys keys) {
-    Track& t = clip.track(part, true);
-    for (const auto& [time, offset] : keys) t.position(time, offset);
-}
-void stretch_keys(Clip& clip, std::string_view part, Keys keys) {
-    Track& t = clip.track(part, true);
-    for (const auto& [time, factor] : keys) t.scale(time, factor);
-}
-
-Clip make(std::string name, float length, WrapMode wrap) {
-    Clip c;
-    c.name = std::move(name);
-    c.length_override = length;
-    c.wrap = wrap;
-    return c;
-}
+using namespace clip_shapes;
 
 const char* const tail[] = {"Tail 1", "Tail 2", "Tail 3", "Tail 4"};
 const char* const legs[] = {"Leg FL", "Leg FR", "Leg BL", "Leg BR"};
@@ -278,12 +222,30 @@ AnimationGraph squirrel_animation_graph() {
     return g;
 }
 
+AnimationGraph squirrel_dead_graph() {
+    AnimationGraph g;
+    g.name = "squirrel_dead";
+    for (Clip& c : squirrel_clips())
+        if (c.name == "die") g.add_clip(std::move(c));
+    g.state("die", "die");
+    g.entry = "die";
+    return g;
+}
+
 AnimationGraph partner_animation_graph() {
     AnimationGraph g;
     g.name = "partner";
     for (Clip& c : squirrel_clips())
-        if (c.name == "idle" || c.name == "run" || c.name == "down" || c.name == "eat") g.add_clip(std::move(c));
-    add_states(g, {"eat", "down", "run"}, "idle", 0.2f);
+        if (c.name == "stand" || c.name == "run" || c.name == "attack" || c.name == "eat") g.add_clip(std::move(c));
+    // "down" is her biting pose; standing by, she rears up and looks about.
+    g.state("eat", "eat");
+    g.state("down", "attack");
+    g.state("run", "run");
+    g.state("idle", "stand");
+    for (const char* s : {"eat", "down", "run"}) g.from_any(s, {s, true}, 0.2f);
+    g.from_any("idle", {"idle", true}, 0.2f);
+    for (const char* s : {"eat", "down", "run"}) g.transition(s, "idle", {s, false}, 0.2f);
+    g.entry = "idle";
     return g;
 }
 

@@ -19,7 +19,10 @@ std::vector<Clip> squirrel_clips();
 // left for "idle" when its boolean turns false and nothing else is asked for.
 AnimationGraph squirrel_animation_graph();
 
-// The partner squirrel: "run", "down" and "eat" over an idle.
+// A dead squirrel's body: keels over from the pose it was copied in, and stays so.
+AnimationGraph squirrel_dead_graph();
+
+// The partner squirrel: "run", "down" (a bite) and "eat" over a rearing, watchful stand.
 AnimationGraph partner_animation_graph();
 
 }  // namespace ho

@@ -161,6 +161,7 @@ void UiSystem::draw(UiCanvas& canvas) {
             const MarkerPlacement at = marker->place(*camera, canvas.fit());
             if (!at.shown) return;
             if (!at.on_screen) {
+                if (!marker->edge_arrow) return;
                 draw_arrow(canvas, at, marker->arrow_size * scale, marker->arrow_color);
                 return;
             }

@@ -62,7 +62,8 @@ void register_waypoint_marker(Registry& registry) {
         .field("world_offset", &WaypointMarker::world_offset)
         .field("arrow_color", &WaypointMarker::arrow_color)
         .field("arrow_size", &WaypointMarker::arrow_size)
-        .field("edge_margin", &WaypointMarker::edge_margin);
+        .field("edge_margin", &WaypointMarker::edge_margin)
+        .field("edge_arrow", &WaypointMarker::edge_arrow);
 }
 
 }  // namespace ho

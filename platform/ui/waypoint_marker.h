@@ -36,6 +36,8 @@ public:
     vec4 arrow_color{1.0f, 0.85f, 0.2f, 1.0f};
     float arrow_size = 56.0f;   // reference pixels
     float edge_margin = 48.0f;  // the arrow's centre from the screen's edge, reference pixels
+    // Off: nothing is drawn while the target is off screen (a bar floating over a creature).
+    bool edge_arrow = true;
 
     // What the marker points at now, or null.
     const Object* current_target() const;

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(GameScenes, EverySceneLoadsAndRunsWithoutErrors) {
-    for (const char* scene : {"0", "1", "consent", "glade", "woodland"}) {
+    for (const char* scene : {"0", "1", "consent", "glade", "woodland", "arena"}) {
         SCOPED_TRACE(scene);
         ho::LogCapture log;
         ho::World world;

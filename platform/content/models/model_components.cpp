@@ -1,5 +1,6 @@
 #include "platform/content/models/model_components.h"
 
+#include "platform/content/models/creature_models.h"
 #include "platform/content/models/food_models.h"
 #include "platform/content/models/props.h"
 #include "platform/content/models/scene_parts.h"
@@ -48,6 +49,13 @@ void TreeModel::awake() {
 void SquirrelModel::awake() {
     if (const Object* body = object().find("Body"); body && body->get_component<MeshRenderer>()) return;
     models::build_squirrel_into(object(), fur);
+}
+
+void CreatureModel::awake() {
+    if (const Object* body = object().find("Body"); body && body->get_component<MeshRenderer>()) return;
+    const auto parsed = models::creature_kind(kind);
+    if (!parsed) log_error("CreatureModel on '{}': no creature kind '{}' (snake, scorpion, cat, mouse, rabbit); it is a rabbit", object().path(), kind);
+    models::build_creature_into(object(), parsed.value_or(models::CreatureKind::rabbit));
 }
 
 void FoodModel::awake() {
@@ -119,6 +127,7 @@ void register_model_components(Registry& registry) {
         .field("snap_to_ground", &T::snap_to_ground);
 
     registry.add<SquirrelModel>("SquirrelModel").field("fur", &SquirrelModel::fur);
+    registry.add<CreatureModel>("CreatureModel").field("kind", &CreatureModel::kind);
     registry.add<FoodModel>("FoodModel").field("kind", &FoodModel::kind).field("seed", &FoodModel::seed);
     registry.add<PropModel>("PropModel")
         .field("kind", &PropModel::kind)

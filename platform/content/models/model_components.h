@@ -5,6 +5,7 @@
 //   {"class": "TreeModel", "fields": {"kind": "oak", "seed": 3, "walk_branch": true}}
 //   {"class": "SquirrelModel", "fields": {"fur": "fur_red"}}
 //   {"class": "FoodModel", "fields": {"kind": "acorn"}}
+//   {"class": "CreatureModel", "fields": {"kind": "snake"}}
 //   {"class": "PropModel", "fields": {"kind": "log", "size": 1.2}}
 //   {"class": "SnapToGround", "fields": {"offset": 0.3}}
 //
@@ -133,6 +134,14 @@ public:
 class SquirrelModel : public ComponentOf<SquirrelModel> {
 public:
     std::string fur = "fur_red";
+    void awake() override;
+};
+
+// A creature's named parts under this object (models::creature_kind): snake, scorpion, cat, mouse
+// or rabbit. Its scene gives it its colliders and its clips (an Animator with the kind's graph).
+class CreatureModel : public ComponentOf<CreatureModel> {
+public:
+    std::string kind = "rabbit";
     void awake() override;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/content/models/squirrel_model.h"
 
 #include "platform/content/models/model_kit.h"
+#include "platform/content/models/part_rig.h"
 #include "platform/content/models/scene_parts.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <map>
 
 namespace ho::models {
@@ -41,43 +41,20 @@ const vec4 inner_ear{0.86f, 0.70f, 0.70f, 1.0f};
 const vec4 eye{0.04f, 0.03f, 0.03f, 1.0f};
 const vec4 nose{0.16f, 0.08f, 0.08f, 1.0f};
 
-// A part's mesh is cut in the model's space (so the coat's rows follow the whole animal's up),
-// then moved into the part's own.
-struct PartDraft {
-    std::string name;
-    std::string parent;
-    mat4 model_from_part{1.0f};
-    FlatBuilder builder;
-};
-
-void add_blob(PartDraft& part, const vec3& center, const vec3& radii, const vec4& color, std::uint32_t seed,
-              float lumpiness = 0.08f, const quat& turn = quat_identity(), int subdivisions = 1) {
-    Rng rng(seed);
-    const Mesh m = blob(radii, subdivisions, lumpiness, seed, [&](const vec3&, const vec3&) { return jitter(color, 0.05f, rng); });
-    part.builder.append(m, glm::translate(mat4(1.0f), center) * glm::mat4_cast(turn));
-}
-
-Mesh finish_part(PartDraft& part) {
-    Mesh mesh = part.builder.finish();
+// Texture coordinates into the coat, from where each face sits on the whole animal and which way
+// it looks: v = 1 is the image's top row, the back's colour.
+void coat_uvs(Mesh& mesh) {
     mesh.uvs.resize(mesh.positions.size());
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
         const vec3& p = mesh.positions[i];
         const vec3& n = mesh.normals[i];
-        // v = 1 is the image's top row, the back's colour.
         mesh.uvs[i] = vec2((p.x * 0.7f + p.z) * 3.0f + p.y * 1.3f, 0.08f + 0.84f * (0.5f + 0.5f * n.y));
     }
-    const mat4 part_from_model = glm::inverse(part.model_from_part);
-    const glm::mat3 turn = glm::mat3(part_from_model);
-    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
-        mesh.positions[i] = vec3(part_from_model * vec4(mesh.positions[i], 1.0f));
-        mesh.normals[i] = safe_normalize(turn * mesh.normals[i]);
-    }
-    mesh.mark_changed();
-    return mesh;
 }
 
-mat4 placed(const vec3& at, const quat& rotation = quat_identity()) {
-    return glm::translate(mat4(1.0f), at) * glm::mat4_cast(rotation);
+void add_blob(PartRig::Draft& part, const vec3& center, const vec3& radii, const vec4& color, std::uint32_t seed,
+              float lumpiness = 0.08f, const quat& turn = quat_identity(), int subdivisions = 1) {
+    PartRig::blob_on(part, center, radii, color, seed, lumpiness, turn, subdivisions);
 }
 
 }  // namespace
@@ -122,17 +99,16 @@ void add_fur_textures(World& world) {
 }
 
 std::vector<SquirrelPart> squirrel_parts() {
-    std::deque<PartDraft> drafts;  // references to earlier drafts stay good as more are added
-    auto draft = [&](std::string name, std::string parent, const mat4& at) -> PartDraft& {
-        drafts.push_back(PartDraft{std::move(name), std::move(parent), at, {}});
-        return drafts.back();
+    PartRig rig;
+    auto draft = [&](std::string name, std::string parent, const mat4& at) -> PartRig::Draft& {
+        return rig.part(std::move(name), std::move(parent), at);
     };
     std::uint32_t seed = 100;
 
     // Body: one long, round body, a little fuller at the haunches.
     {
         // Pivots on the model's origin: the climbing code moves the Body to the capsule's centre.
-        PartDraft& body = draft("Body", "", mat4(1.0f));
+        PartRig::Draft& body = draft("Body", "", mat4(1.0f));
         add_blob(body, vec3(0.0f, -0.045f, -0.02f), vec3(0.118f, 0.118f, 0.215f), fur_white, seed++, 0.05f, quat_identity(), 2);
         add_blob(body, vec3(0.0f, -0.055f, -0.11f), vec3(0.132f, 0.122f, 0.135f), fur_white, seed++, 0.05f, quat_identity(), 2);
         // The chest, where the head joins.
@@ -140,7 +116,7 @@ std::vector<SquirrelPart> squirrel_parts() {
     }
     // Head with snout, eyes and nose, pivoting at the neck.
     {
-        PartDraft& head = draft("Head", "Body", placed(vec3(0.0f, 0.03f, 0.15f)));
+        PartRig::Draft& head = draft("Head", "Body", placed(vec3(0.0f, 0.03f, 0.15f)));
         add_blob(head, vec3(0.0f, 0.075f, 0.215f), vec3(0.09f, 0.085f, 0.098f), fur_white, seed++, 0.04f, quat_identity(), 2);
         add_blob(head, vec3(0.0f, 0.046f, 0.29f), vec3(0.056f, 0.05f, 0.06f), fur_white, seed++, 0.03f, quat_identity(), 1);
         add_blob(head, vec3(0.0f, 0.062f, 0.347f), vec3(0.02f, 0.016f, 0.014f), nose, seed++, 0.0f, quat_identity(), 1);
@@ -148,7 +124,7 @@ std::vector<SquirrelPart> squirrel_parts() {
             add_blob(head, vec3(0.064f * side, 0.104f, 0.262f), vec3(0.017f, 0.023f, 0.019f), eye, seed++, 0.0f, quat_identity(), 1);
         for (float side : {-1.0f, 1.0f}) {
             const vec3 base(0.05f * side, 0.145f, 0.2f);
-            PartDraft& ear = draft(side < 0.0f ? "Ear L" : "Ear R", "Head", placed(base));
+            PartRig::Draft& ear = draft(side < 0.0f ? "Ear L" : "Ear R", "Head", placed(base));
             const quat tilt = angle_axis(-16.0f * side, vec3_forward);
             add_blob(ear, base + tilt * vec3(0.0f, 0.045f, 0.0f), vec3(0.027f, 0.054f, 0.016f), fur_white, seed++, 0.05f, tilt, 0);
             add_blob(ear, base + tilt * vec3(0.0f, 0.04f, 0.008f), vec3(0.016f, 0.036f, 0.01f), inner_ear, seed++, 0.0f, tilt, 0);
@@ -167,7 +143,7 @@ std::vector<SquirrelPart> squirrel_parts() {
             const vec3 from = joints[i], to = joints[i + 1];
             const quat along = from_to_rotation(vec3_up, to - from);
             const std::string name = "Tail " + std::to_string(i + 1);
-            PartDraft& tail = draft(name, parent, placed(from, along));
+            PartRig::Draft& tail = draft(name, parent, placed(from, along));
             const float length = glm::length(to - from);
             add_blob(tail, (from + to) * 0.5f, vec3(fluff[i], length * 0.5f + fluff[i] * 0.85f, fluff[i] * 0.85f), fur_white, seed++,
                      0.22f, along, 1);
@@ -177,33 +153,19 @@ std::vector<SquirrelPart> squirrel_parts() {
     // Legs: slim in front, big haunches and long feet behind; each hangs from its joint.
     for (float side : {-1.0f, 1.0f}) {
         const vec3 shoulder(0.07f * side, -0.07f, 0.1f);
-        PartDraft& front = draft(side < 0.0f ? "Leg FL" : "Leg FR", "Body", placed(shoulder));
+        PartRig::Draft& front = draft(side < 0.0f ? "Leg FL" : "Leg FR", "Body", placed(shoulder));
         add_blob(front, vec3(0.072f * side, -0.15f, 0.112f), vec3(0.031f, 0.088f, 0.034f), fur_white, seed++);
         add_blob(front, vec3(0.073f * side, -0.234f, 0.13f), vec3(0.028f, 0.016f, 0.04f), paw, seed++, 0.0f, quat_identity(), 1);
     }
     for (float side : {-1.0f, 1.0f}) {
         const vec3 hip(0.09f * side, -0.05f, -0.12f);
-        PartDraft& hind = draft(side < 0.0f ? "Leg BL" : "Leg BR", "Body", placed(hip));
+        PartRig::Draft& hind = draft(side < 0.0f ? "Leg BL" : "Leg BR", "Body", placed(hip));
         add_blob(hind, hip + vec3(0.008f * side, -0.045f, 0.02f), vec3(0.055f, 0.085f, 0.085f), fur_white, seed++, 0.05f, quat_identity(), 2);
         add_blob(hind, vec3(0.098f * side, -0.19f, -0.09f), vec3(0.027f, 0.055f, 0.03f), fur_white, seed++);
         add_blob(hind, vec3(0.098f * side, -0.234f, -0.055f), vec3(0.03f, 0.016f, 0.075f), paw, seed++, 0.0f, quat_identity(), 1);
     }
 
-    std::map<std::string, mat4> model_from;
-    std::vector<SquirrelPart> parts;
-    for (PartDraft& d : drafts) {
-        model_from[d.name] = d.model_from_part;
-        const mat4 parent_from_model = d.parent.empty() ? mat4(1.0f) : glm::inverse(model_from[d.parent]);
-        const mat4 local = parent_from_model * d.model_from_part;
-        SquirrelPart part;
-        part.name = d.name;
-        part.parent = d.parent;
-        part.position = vec3(local[3]);
-        part.rotation = glm::quat_cast(glm::mat3(local));
-        part.mesh = finish_part(d);
-        parts.push_back(std::move(part));
-    }
-    return parts;
+    return rig.finish(coat_uvs);
 }
 
 void build_squirrel_into(Object& model, std::string_view fur) {
@@ -213,21 +175,8 @@ void build_squirrel_into(Object& model, std::string_view fur) {
         coat = fur_texture("fur_red");
     }
     add_fur_textures(model.world());
-    std::map<std::string, Object*> made;
-    for (SquirrelPart& part : squirrel_parts()) {
-        Object* parent = part.parent.empty() ? &model : made.at(part.parent);
-        // A "Body" the scene already has (the one its climbing code holds) becomes the model's.
-        Object* object = part.parent.empty() ? model.find(part.name) : nullptr;
-        if (!object) {
-            object = parent->create_child(part.name);
-            object->set_layer(model.layer());
-        }
-        object->transform().set_local_position(part.position);
-        object->transform().set_local_rotation(part.rotation);
-        MeshRenderer* renderer = add_mesh(*object, std::move(part.mesh));
-        renderer->texture = coat;
-        made[part.name] = object;
-    }
+    // A "Body" the scene already has (the one its climbing code holds) becomes the model's.
+    build_parts_into(model, squirrel_parts(), coat);
 }
 
 Object* build_squirrel(World& world, Object* parent, std::string_view fur) {

@@ -14,6 +14,7 @@
 // (bottom); each face picks its row by which way it looks, so backs are dark and bellies pale
 // whatever the coat.
 
+#include "platform/content/models/part_rig.h"
 #include "platform/core/math.h"
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
@@ -43,13 +44,7 @@ std::shared_ptr<Texture> fur_texture(std::string_view name);
 // Puts every coat into the world's RenderAssets, so MeshRenderers can name them.
 void add_fur_textures(World& world);
 
-struct SquirrelPart {
-    std::string name;
-    std::string parent;  // empty for the Body, which hangs from the model's origin
-    vec3 position{0.0f};  // local to the parent
-    quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    Mesh mesh;           // local to the part, with texture coordinates into the coat
-};
+using SquirrelPart = ModelPart;
 // In order: every parent comes before its children.
 std::vector<SquirrelPart> squirrel_parts();
 
