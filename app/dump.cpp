@@ -1,5 +1,7 @@
 #include "app/dump.h"
 
+#include "app/state_hash.h"
+
 #include "levels/level1.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigid_body.h"
@@ -144,6 +146,7 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["level_director"] = dump_level_director(world);
     out["buttons"] = dump_buttons(world);
     out["food"] = dump_food(world);
+    out["state_hash"] = state_hash_text(world);
     out["log"] = dump_log();
     return out;
 }
