@@ -14,6 +14,7 @@
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/synth.h"
 #include "platform/render/render_components.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
@@ -120,6 +121,8 @@ private:
 }  // namespace
 
 int prepare_world(ho::World& world, const RunOptions& options) {
+    // The music is made while the scene loads, not when its first Play asks for it.
+    ho::synthesize_clips_ahead();
     register_game_components(ho::Registry::global());
     install_services(world);
     if (!apply_settings(world, options)) return 1;
