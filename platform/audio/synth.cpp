@@ -88,16 +88,18 @@ struct Pan {
 };
 
 // A buffer that wraps: what rings past the end sounds again at the start, so a loop has no seam.
+// Floats, not doubles: the music's loop is half a minute of stereo, made while the level loads, and
+// its peak memory counts there; a float's 24 bits are far below what is heard.
 struct Loop {
-    std::vector<double> left, right;
+    std::vector<float> left, right;
     explicit Loop(std::size_t frames, bool stereo = false) : left(frames), right(stereo ? frames : 0) {}
     std::size_t frames() const { return left.size(); }
-    void add(std::size_t frame, double value) { left[frame % left.size()] += value; }
+    void add(std::size_t frame, double value) { left[frame % left.size()] += static_cast<float>(value); }
     void add(std::size_t frame, double value, const Pan& pan) { add_within(frame % left.size(), value, pan); }
     // For long runs: `frame` already lies inside the loop (see next()).
     void add_within(std::size_t frame, double value, const Pan& pan) {
-        left[frame] += value * pan.left;
-        right[frame] += value * pan.right;
+        left[frame] += static_cast<float>(value * pan.left);
+        right[frame] += static_cast<float>(value * pan.right);
     }
     std::size_t next(std::size_t frame) const { return frame + 1 == left.size() ? 0 : frame + 1; }
 };
@@ -117,9 +119,10 @@ private:
     double value_ = 1.0;
 };
 
-double peak_of(const std::vector<double>& samples) {
+template <typename Sample>
+double peak_of(const std::vector<Sample>& samples) {
     double peak = 0.0;
-    for (double s : samples) peak = std::max(peak, std::fabs(s));
+    for (Sample s : samples) peak = std::max(peak, static_cast<double>(std::fabs(s)));
     return peak;
 }
 
