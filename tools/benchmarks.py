@@ -140,7 +140,7 @@ def program_section(program: str, runs: list[dict]) -> list[str]:
                          f"{ratio} | {alternated} |")
         lines.append("")
     if alone:
-        lines += ["| benchmark (ours alone) | time | counters |", "|---|---|---|"]
+        lines += ["| benchmark (no pair) | time | counters |", "|---|---|---|"]
         for run in alone:
             lines.append(f"| {run['name']} | {time_text(run)} | {counters_text(run)} |")
         lines.append("")
