@@ -1,6 +1,7 @@
 #include "app/input_recorder.h"
 
 #include "platform/device/device.h"
+#include "platform/ui/button.h"
 
 #include <fmt/format.h>
 
@@ -29,6 +30,15 @@ void InputRecorder::note_press(std::string_view class_name, std::string_view ope
     if (!out_) return;
     presses_.push_back(arg ? fmt::format("{}.{} {}", class_name, operation, *arg)
                            : fmt::format("{}.{}", class_name, operation));
+}
+
+bool press_bound_button(ho::World& world, std::string_view class_name, std::string_view operation,
+                        const std::optional<std::string>& arg) {
+    ho::Button* button = ho::find_bound_button(world, class_name, operation, arg);
+    if (!button) return false;
+    if (auto* recorder = world.find_service<InputRecorder>()) recorder->note_press(class_name, operation, arg);
+    button->click();
+    return true;
 }
 
 void InputRecorder::begin_frame() {

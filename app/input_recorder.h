@@ -12,7 +12,7 @@
 //     a press would fire before the frame and a slider's drag would be lost. The touch controls'
 //     own axes and keys are left out, as the replayed touches make them again;
 //   - presses made without a touch (the script's, an autopilot's) as press lines, told by
-//     note_press() before the frame;
+//     press_bound_button() before the frame;
 //   - leaving and returning to the foreground, and losing and regaining the internet.
 // The script counts frames, not seconds, so a recorded run must step at a fixed frame time.
 
@@ -59,5 +59,12 @@ private:
     bool background_ = false;
     std::optional<bool> reachable_;
 };
+
+// Clicks the first active, interactable button bound to Class.operation (with `arg`), as the
+// script's press does, and tells the recorder when there is one; false when no button is bound.
+// Every press that does not come from a touch (the script's, an autopilot's) goes through here, so
+// a recording holds it.
+bool press_bound_button(ho::World& world, std::string_view class_name, std::string_view operation,
+                        const std::optional<std::string>& arg);
 
 }  // namespace game

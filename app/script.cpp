@@ -3,7 +3,6 @@
 #include "app/input_recorder.h"
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
-#include "platform/ui/button.h"
 
 #include <fmt/format.h>
 
@@ -178,14 +177,10 @@ std::optional<ScriptError> ScriptPlayer::apply(ho::World& world, int frame) {
         const ScriptCommand& cmd = script_.commands[next_++];
         switch (cmd.kind) {
             case Kind::press: {
-                ho::Button* button = ho::find_bound_button(world, cmd.class_name, cmd.operation, cmd.arg);
-                if (!button)
+                if (!press_bound_button(world, cmd.class_name, cmd.operation, cmd.arg))
                     return ScriptError{fmt::format("{}:{}: frame {}: no active, interactable button is bound to {}.{}{}",
                                                    script_.file_name, cmd.line, frame, cmd.class_name,
                                                    cmd.operation, cmd.arg ? " " + *cmd.arg : std::string())};
-                if (auto* recorder = world.find_service<InputRecorder>())
-                    recorder->note_press(cmd.class_name, cmd.operation, cmd.arg);
-                button->click();
                 break;
             }
             case Kind::hold: input.set_key(ho::InputSource::script, cmd.key, true); break;
