@@ -3,6 +3,7 @@
 //   hollowoak                      play in a window
 //   hollowoak --headless --frames N [--fps 60] [--prefs FILE] [--pref KEY=VALUE]... [--scene 0|1|NAME]
 //             [--level L] [--script FILE] [--dump] [--log FILE] [--settings FILE] [--screenshot FILE.png]
+//             [--record FILE]
 
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ struct RunOptions {
     std::optional<std::string> log_file;
     std::optional<std::string> settings;
     std::optional<std::string> screenshot;
+    std::optional<std::string> record;
     std::string content_dir;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/dump.h"
 #include "app/game_components.h"
+#include "app/input_recorder.h"
 #include "app/script.h"
 #include "platform/ads/ad_services.h"
 #include "platform/content/scene_library.h"
@@ -15,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/synth.h"
 #include "platform/render/render_components.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
@@ -126,6 +128,8 @@ private:
 }  // namespace
 
 int prepare_world(ho::World& world, const RunOptions& options) {
+    // The music is made while the scene loads, not when its first Play asks for it.
+    ho::synthesize_clips_ahead();
     register_game_components(ho::Registry::global());
     install_services(world);
     if (!apply_settings(world, options)) return 1;
@@ -186,6 +190,27 @@ int run_headless(ho::World& world, const RunOptions& options, std::optional<Scri
     return 0;
 }
 
+// Recording: the script counts frames, so the recorded run steps at a fixed frame time too.
+bool start_recording(ho::World& world, const RunOptions& options, std::ofstream& file) {
+    file.open(*options.record, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        std::cerr << "--record " << *options.record << ": the file cannot be written\n";
+        return false;
+    }
+    file << "# The input of a recorded run. Replay it with --script and the recorded run's --scene, --level,\n"
+            "# --fps and a copy of its store as it was at the start.\n";
+    world.service<InputRecorder>().record_to(file);
+    return true;
+}
+
+bool finish_recording(const ho::World& world, const RunOptions& options, std::ofstream& file) {
+    file << "# " << world.time().frame_count() << " frames: replay with --frames " << world.time().frame_count() << '\n';
+    file.close();
+    if (file) return true;
+    std::cerr << "--record " << *options.record << ": the recording could not be written in full\n";
+    return false;
+}
+
 // In a window: real frame times, input from the keyboard, mouse, controllers and touch.
 int run_windowed(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
     // The scenery's arrays go into their packed form before the window's context takes its share of
@@ -210,6 +235,8 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
     });
 
     auto& input = world.service<ho::Input>();
+    const bool fixed_step = options.record.has_value();
+    if (fixed_step && window->frame_rate_cap() == 0) window->set_frame_rate_cap(options.fps);
     auto last = std::chrono::steady_clock::now();
     for (int frame = 0; !window->quit_requested() && !world.quit_requested(); ++frame) {
         if (options.frames > 0 && frame >= options.frames) break;
@@ -224,7 +251,7 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
         const bool last_frame = options.frames > 0 && frame == options.frames - 1;
         if (last_frame && options.screenshot) renderer.request_screenshot(*options.screenshot);
         auto now = std::chrono::steady_clock::now();
-        world.step(std::chrono::duration<double>(now - last).count());
+        world.step(fixed_step ? 1.0 / options.fps : std::chrono::duration<double>(now - last).count());
         last = now;
     }
     world.quit();
@@ -241,9 +268,12 @@ int run(const RunOptions& options) {
     std::optional<ScriptPlayer> script = load_script(options, exit_code);
     if (exit_code != 0) return exit_code;
 
+    std::ofstream record_file;  // outlives the world, whose recorder writes into it
     ho::World world;
     if (int code = prepare_world(world, options); code != 0) return code;
+    if (options.record && !start_recording(world, options, record_file)) return 2;
     exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
+    if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
     if (exit_code == 0 && options.dump) std::cout << dump_state(world).dump() << std::endl;
     return exit_code;
 }

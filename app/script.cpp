@@ -1,8 +1,8 @@
 #include "app/script.h"
 
+#include "app/input_recorder.h"
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
-#include "platform/ui/button.h"
 
 #include <fmt/format.h>
 
@@ -78,17 +78,27 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         return std::nullopt;
     }
     if (verb == "axis") {
-        if (auto e = arity(2)) return e;
-        if (!ho::Input::is_axis_name(w[2])) return fmt::format("no axis '{}'", w[2]);
-        auto value = read_float(w[3]);
-        if (!value) return fmt::format("'{}' is not a number", w[3]);
+        // The camera's axes have a space in their names ("Mouse X"): the name is every word up to the value.
+        if (w.size() < 4) return std::string("'axis' takes an axis name and a value");
+        std::string name(w[2]);
+        for (std::size_t i = 3; i + 1 < w.size(); ++i) name.append(" ").append(w[i]);
+        if (!ho::Input::is_axis_name(name)) return fmt::format("no axis '{}'", name);
+        auto value = read_float(w.back());
+        if (!value) return fmt::format("'{}' is not a number", w.back());
         cmd.kind = Kind::axis;
-        cmd.axis = std::string(w[2]);
+        cmd.axis = std::move(name);
         cmd.value = *value;
         return std::nullopt;
     }
     if (verb == "touch") {
-        if (auto e = arity(3)) return e;
+        if (w.size() == 6) {
+            // A second finger down at the same time is told apart by its number.
+            auto finger = read_int(w[5]);
+            if (!finger || *finger < 0) return fmt::format("'{}' is not a finger number", w[5]);
+            cmd.touch.finger = *finger;
+        } else if (auto e = arity(3)) {
+            return e;
+        }
         auto x = read_float(w[2]);
         auto y = read_float(w[3]);
         if (!x || !y) return std::string("a touch needs two numbers, x and y");
@@ -167,12 +177,10 @@ std::optional<ScriptError> ScriptPlayer::apply(ho::World& world, int frame) {
         const ScriptCommand& cmd = script_.commands[next_++];
         switch (cmd.kind) {
             case Kind::press: {
-                ho::Button* button = ho::find_bound_button(world, cmd.class_name, cmd.operation, cmd.arg);
-                if (!button)
+                if (!press_bound_button(world, cmd.class_name, cmd.operation, cmd.arg))
                     return ScriptError{fmt::format("{}:{}: frame {}: no active, interactable button is bound to {}.{}{}",
                                                    script_.file_name, cmd.line, frame, cmd.class_name,
                                                    cmd.operation, cmd.arg ? " " + *cmd.arg : std::string())};
-                button->click();
                 break;
             }
             case Kind::hold: input.set_key(ho::InputSource::script, cmd.key, true); break;

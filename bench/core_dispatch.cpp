@@ -48,7 +48,7 @@ struct BareTickers {
     }
 };
 
-void BM_WorldStep(benchmark::State& state) {
+void BM_FramePasses_Ours(benchmark::State& state) {
     ho::Log::set_echo(false);
     ho::World world;
     std::vector<Ticker*> tickers;
@@ -67,10 +67,10 @@ void BM_WorldStep(benchmark::State& state) {
         state.SkipWithError("some updates were not dispatched");
     report_per_component(state);
 }
-BENCHMARK(BM_WorldStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePasses_Ours)->Unit(benchmark::kMicrosecond);
 
 // A level's mix: one object in ten has a per-frame hook, the rest only still parts (two each). A
-// frame should cost about a tenth of BM_WorldStep, not its whole.
+// frame should cost about a tenth of BM_FramePasses_Ours, not its whole.
 void BM_WorldStepMostlyStill(benchmark::State& state) {
     ho::Log::set_echo(false);
     ho::World world;
@@ -114,7 +114,7 @@ BENCHMARK(BM_BareVirtualUpdate)->Unit(benchmark::kMicrosecond);
 
 // The same passes a frame makes (fixed_update at 50 steps a second, update, late_update) without
 // the engine's checks: separates the cost of the extra passes from the cost of the bookkeeping.
-void BM_BareFramePasses(benchmark::State& state) {
+void BM_FramePasses_Bare(benchmark::State& state) {
     BareTickers bare;
     const std::vector<ho::Component*>& components = bare.components;
     double simulated = 0.0;
@@ -134,7 +134,7 @@ void BM_BareFramePasses(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
     report_per_component(state);
 }
-BENCHMARK(BM_BareFramePasses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePasses_Bare)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,9 +2,9 @@
 // set_int + flush, against the same upsert done by hand on a prepared statement in one
 // transaction, on the same kind of file (WAL, synchronous=NORMAL, same table).
 //
-// BM_OursOverBare interleaves the two in small batches so that disk and cache drift hit both
+// BM_SetAndFlush_OursOverBare interleaves the two in small batches so that disk and cache drift hit both
 // alike; its `ratio` counter is ours/bare (goal: at most 1.2). The two plain benchmarks give the
-// absolute figures; their ratio is Time(BM_PrefStoreSetAndFlush) / Time(BM_BareSqliteUpsert).
+// absolute figures; their ratio is Time(BM_SetAndFlush_Ours) / Time(BM_SetAndFlush_Bare).
 
 #include "platform/core/log.h"
 #include "platform/prefs/pref_store.h"
@@ -99,7 +99,7 @@ std::unique_ptr<ho::PrefStore> open_store(const fs::path& file) {
     return store;
 }
 
-void BM_PrefStoreSetAndFlush(benchmark::State& state) {
+void BM_SetAndFlush_Ours(benchmark::State& state) {
     BenchFolder folder;
     auto store = open_store(folder.file("ours.db"));
     int value = 0;
@@ -108,17 +108,17 @@ void BM_PrefStoreSetAndFlush(benchmark::State& state) {
         store->flush();
     }
 }
-BENCHMARK(BM_PrefStoreSetAndFlush);
+BENCHMARK(BM_SetAndFlush_Ours);
 
-void BM_BareSqliteUpsert(benchmark::State& state) {
+void BM_SetAndFlush_Bare(benchmark::State& state) {
     BenchFolder folder;
     BareUpsert bare(folder.file("bare.db"));
     int value = 0;
     for (auto _ : state) bare.write("coins", ++value);
 }
-BENCHMARK(BM_BareSqliteUpsert);
+BENCHMARK(BM_SetAndFlush_Bare);
 
-void BM_OursOverBare(benchmark::State& state) {
+void BM_SetAndFlush_OursOverBare(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
     constexpr int batch = 32;
     BenchFolder folder;
@@ -143,7 +143,7 @@ void BM_OursOverBare(benchmark::State& state) {
     state.counters["bare_ns"] = std::chrono::duration<double, std::nano>(theirs).count() / writes;
     state.counters["ratio"] = std::chrono::duration<double>(ours) / std::chrono::duration<double>(theirs);
 }
-BENCHMARK(BM_OursOverBare);
+BENCHMARK(BM_SetAndFlush_OursOverBare);
 
 }  // namespace
 

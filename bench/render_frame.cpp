@@ -1,12 +1,12 @@
 // What a frame of the woodland costs under this machine's GL: about 200 trees (a trunk and a
 // crown each), a ground grid and a sun with a 2048² shadow map, at 1280 × 720, offscreen.
 //
-// BM_OurFrame draws the world through the engine's FrameRenderer: finding the camera, the sun and
-// every MeshRenderer, fitting the shadow, setting uniforms. BM_BareGlFrame issues the same draw
+// BM_Frame_Ours draws the world through the engine's FrameRenderer: finding the camera, the sun and
+// every MeshRenderer, fitting the shadow, setting uniforms. BM_Frame_Bare issues the same draw
 // calls with raw GL, the same shaders, vertex buffers and flushes and the same matrices, worked out
 // once beforehand: the floor any renderer of this scene stands on. Both end with glFinish, so the
-// software rasteriser's work counts, and both measure wall time. BM_OurFrame leaves out what is out
-// of sight, as the game does; BM_OursOverBare switches that off so both draw the same, and
+// software rasteriser's work counts, and both measure wall time. BM_Frame_Ours leaves out what is out
+// of sight, as the game does; BM_Frame_OursOverBare switches that off so both draw the same, and
 // alternates the two in small batches so that drift hits both alike; its `ratio` counter is ours /
 // bare.
 //
@@ -473,7 +473,7 @@ Bare& bare() {
     return *b;
 }
 
-void BM_OurFrame(benchmark::State& state) {
+void BM_Frame_Ours(benchmark::State& state) {
     our_frame();
     if (const char* png = std::getenv("HO_BENCH_PNG")) {
         std::string error;
@@ -483,17 +483,17 @@ void BM_OurFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["draws"] = static_cast<double>(ours().stats().draw_calls);
 }
-BENCHMARK(BM_OurFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BareGlFrame(benchmark::State& state) {
+void BM_Frame_Bare(benchmark::State& state) {
     bare().frame();
     for (auto _ : state) bare().frame();
     state.SetItemsProcessed(state.iterations());
     state.counters["draws"] = static_cast<double>(bare().draws.size() * 2 + 1);
 }
-BENCHMARK(BM_BareGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_OursOverBare(benchmark::State& state) {
+void BM_Frame_OursOverBare(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
     ours().set_culling(false);
     bare().frame();
@@ -513,7 +513,7 @@ void BM_OursOverBare(benchmark::State& state) {
     state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours_total).count() / (3.0 * static_cast<double>(state.iterations()));
     state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare_total).count() / (3.0 * static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_OursOverBare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Frame_OursOverBare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_WideWood(benchmark::State& state) {
     using clock = std::chrono::steady_clock;

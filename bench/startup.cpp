@@ -21,10 +21,10 @@ void run(const std::string& args) {
     if (std::system(command.c_str()) != 0) std::abort();
 }
 
-void BM_StartToFirstMenuFrame(benchmark::State& state) {
+void BM_StartToFirstMenuFrame_Ours(benchmark::State& state) {
     for (auto _ : state) run("--headless --frames 1 --prefs '" + prefs_file() + "'");
 }
-BENCHMARK(BM_StartToFirstMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_StartToFirstMenuFrame_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_StartToLevelWithCachedMesh(benchmark::State& state) {
     const std::string args = "--headless --frames 2 --scene level --prefs '" + prefs_file() + "'";
@@ -33,10 +33,10 @@ void BM_StartToLevelWithCachedMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToLevelWithCachedMesh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-void BM_ProcessWithoutWorld(benchmark::State& state) {
+void BM_StartToFirstMenuFrame_Bare(benchmark::State& state) {
     for (auto _ : state) run("--help");
 }
-BENCHMARK(BM_ProcessWithoutWorld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_StartToFirstMenuFrame_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
 

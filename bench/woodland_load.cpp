@@ -7,7 +7,8 @@
 // cover, walls. BM_TerrainGrid is the height grid alone and BM_TerrainTiles the ground's tile
 // meshes alone, so the land's share of the whole shows. Counters say what was made: tiles, ground
 // and cover triangles (all, and the most in one tile), objects, trees planted, and megabytes of mesh
-// data on the CPU side, all, by group, and held by the meshes' vectors beyond their size.
+// data on the CPU side (packed, as the generator leaves the scenery), all, by group, and held by the
+// meshes' vectors beyond their size.
 //
 // Arguments: land size in metres and cell size in millimetres; size 0 is the level scene's land.
 
@@ -16,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/render/packed_mesh.h"
 #include "platform/render/render_components.h"
 
 #include <benchmark/benchmark.h>
@@ -109,8 +111,12 @@ Made survey(World& world, Object& root) {
         // The far trees share a few meshes.
         if (!r->mesh || !counted.insert(r->mesh.get()).second) continue;
         const Mesh& mesh = *r->mesh;
-        const auto bytes = static_cast<double>(mesh.positions.size() * sizeof(vec3) + mesh.normals.size() * sizeof(vec3) +
-                                               mesh.colors.size() * sizeof(vec4) + mesh.indices.size() * sizeof(std::uint32_t));
+        // Scenery packed as it was made holds its packed bytes instead of arrays.
+        const PackedMesh* packed = mesh.packed();
+        const auto bytes = static_cast<double>(packed ? packed->bytes()
+                                                      : mesh.positions.size() * sizeof(vec3) + mesh.normals.size() * sizeof(vec3) +
+                                                            mesh.colors.size() * sizeof(vec4) +
+                                                            mesh.indices.size() * sizeof(std::uint32_t));
         m.slack_bytes += static_cast<double>((mesh.positions.capacity() - mesh.positions.size()) * sizeof(vec3) +
                                              (mesh.normals.capacity() - mesh.normals.size()) * sizeof(vec3) +
                                              (mesh.colors.capacity() - mesh.colors.size()) * sizeof(vec4) +

@@ -1,12 +1,11 @@
 #include "platform/audio/synth.h"
 
-#include <map>
-
-#include <mutex>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace ho {
@@ -89,16 +88,18 @@ struct Pan {
 };
 
 // A buffer that wraps: what rings past the end sounds again at the start, so a loop has no seam.
+// Floats, not doubles: the music's loop is half a minute of stereo, made while the level loads, and
+// its peak memory counts there; a float's 24 bits are far below what is heard.
 struct Loop {
-    std::vector<double> left, right;
+    std::vector<float> left, right;
     explicit Loop(std::size_t frames, bool stereo = false) : left(frames), right(stereo ? frames : 0) {}
     std::size_t frames() const { return left.size(); }
-    void add(std::size_t frame, double value) { left[frame % left.size()] += value; }
+    void add(std::size_t frame, double value) { left[frame % left.size()] += static_cast<float>(value); }
     void add(std::size_t frame, double value, const Pan& pan) { add_within(frame % left.size(), value, pan); }
     // For long runs: `frame` already lies inside the loop (see next()).
     void add_within(std::size_t frame, double value, const Pan& pan) {
-        left[frame] += value * pan.left;
-        right[frame] += value * pan.right;
+        left[frame] += static_cast<float>(value * pan.left);
+        right[frame] += static_cast<float>(value * pan.right);
     }
     std::size_t next(std::size_t frame) const { return frame + 1 == left.size() ? 0 : frame + 1; }
 };
@@ -118,9 +119,10 @@ private:
     double value_ = 1.0;
 };
 
-double peak_of(const std::vector<double>& samples) {
+template <typename Sample>
+double peak_of(const std::vector<Sample>& samples) {
     double peak = 0.0;
-    for (double s : samples) peak = std::max(peak, std::fabs(s));
+    for (Sample s : samples) peak = std::max(peak, static_cast<double>(std::fabs(s)));
     return peak;
 }
 
@@ -424,14 +426,57 @@ const std::vector<ClipPtr>& synthesized_clips() {
 
 namespace ho {
 
-ClipPtr synthesized_clip(std::string_view name) {
-    static std::mutex mutex;
-    static std::map<std::string, ClipPtr, std::less<>> made;
-    std::lock_guard lock(mutex);
-    if (auto it = made.find(name); it != made.end()) return it->second;
-    ClipPtr clip = synthesize_clip(name);
-    if (clip) made.emplace(std::string(name), clip);
-    return clip;
+namespace {
+
+// Each clip is made once, on whichever thread asks first (or on the thread started ahead); others
+// that ask meanwhile wait for it.
+class ClipCache {
+public:
+    ClipPtr get(std::string_view name) {
+        if (std::find(synthesized_clip_names.begin(), synthesized_clip_names.end(), name) == synthesized_clip_names.end())
+            return nullptr;
+        std::promise<ClipPtr> promise;
+        std::shared_future<ClipPtr> made;
+        bool mine = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = made_.find(name); it != made_.end()) {
+                made = it->second;
+            } else {
+                made = promise.get_future().share();
+                made_.emplace(std::string(name), made);
+                mine = true;
+            }
+        }
+        if (mine) promise.set_value(synthesize_clip(name));
+        return made.get();
+    }
+
+    void make_ahead() {
+        std::call_once(ahead_started_, [this] {
+            ahead_ = std::async(std::launch::async, [this] {
+                for (std::string_view name : synthesized_clip_names) get(name);
+            });
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::shared_future<ClipPtr>, std::less<>> made_;
+    std::once_flag ahead_started_;
+    // Joined when the process ends.
+    std::future<void> ahead_;
+};
+
+ClipCache& clip_cache() {
+    static ClipCache cache;
+    return cache;
 }
+
+}  // namespace
+
+ClipPtr synthesized_clip(std::string_view name) { return clip_cache().get(name); }
+
+void synthesize_clips_ahead() { clip_cache().make_ahead(); }
 
 }  // namespace ho

@@ -27,5 +27,9 @@ ClipPtr synthesize_clip(std::string_view name, int sample_rate = synthesis_rate)
 const std::vector<ClipPtr>& synthesized_clips();
 // One synthesized clip, made on its first use and shared by every later one (null for other names).
 ClipPtr synthesized_clip(std::string_view name);
+// Starts making the synthesized clips on a thread of their own, so that a scene's first Play (the
+// music takes a tenth of a second to make) finds them made instead of holding up the load. Calls
+// after the first do nothing.
+void synthesize_clips_ahead();
 
 }  // namespace ho

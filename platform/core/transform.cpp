@@ -4,6 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <atomic>
+
 namespace ho {
 
 Transform* Transform::parent() const {
@@ -11,9 +13,19 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+namespace {
+
+// One count for every world: a change in one only makes another look, which is always safe.
+std::atomic<unsigned long long> watched_changes{0};
+
+}  // namespace
+
+unsigned long long Transform::watched_change_count() { return watched_changes.load(std::memory_order_relaxed); }
+
 void Transform::mark_dirty() {
     changed_ = true;
     ++change_count_;
+    if (watched_) watched_changes.fetch_add(1, std::memory_order_relaxed);
     world_dirty_ = true;
     for (Object* child : owner_->children()) child->transform().mark_dirty();
 }

@@ -60,6 +60,12 @@ public:
     // Counts every change, so several observers can each tell whether it moved since they last
     // looked without clearing anything for the others.
     unsigned long long change_count() const { return change_count_; }
+    // Physics watches the transforms its colliders and bodies sit on. While no watched transform
+    // in the process has changed, this count stays the same, so a frame in which nothing solid
+    // moved need not look at each of them.
+    void watch_changes() { watched_ = true; }
+    bool watched() const { return watched_; }
+    static unsigned long long watched_change_count();
 
     // Copies the local values (used when a template is copied).
     void copy_local_from(const Transform& other);
@@ -78,6 +84,7 @@ private:
     mutable quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool world_dirty_ = true;
     bool changed_ = true;
+    bool watched_ = false;
     unsigned long long change_count_ = 0;
 };
 

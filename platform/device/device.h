@@ -27,6 +27,7 @@ public:
     // Forces the answer (the "offline"/"online" script lines, the settings file); nothing restores
     // the system's own answer.
     void force_reachability(std::optional<Reachability> forced) { forced_ = forced; }
+    bool reachability_forced() const { return forced_.has_value(); }
 
     bool in_background() const { return in_background_; }
     // The app leaves (true) or returns to (false) the foreground; components hear of it on the

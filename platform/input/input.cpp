@@ -55,6 +55,16 @@ void Input::set_axis(InputSource source, std::string_view name, float value) {
     reported_axes_[static_cast<std::size_t>(source)][static_cast<std::size_t>(index)] = value;
 }
 
+bool Input::reported_key(InputSource source, KeyCode key) const {
+    if (!valid_key(key) || source == InputSource::count) return false;
+    return reported_keys_[static_cast<std::size_t>(source)][static_cast<std::size_t>(key)];
+}
+
+float Input::reported_axis(InputSource source, std::size_t axis) const {
+    if (axis >= axis_names.size() || source == InputSource::count) return 0.0f;
+    return reported_axes_[static_cast<std::size_t>(source)][axis];
+}
+
 void Input::push_touch(const TouchEvent& touch) { pending_touches_.push_back(touch); }
 
 void Input::release_all(InputSource source) {

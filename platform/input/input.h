@@ -45,6 +45,9 @@ public:
     void set_axis(InputSource source, std::string_view name, float value);
     void push_touch(const TouchEvent& touch);
     void release_all(InputSource source);
+    // What one source reports now, before the next frame takes it in (a recording reads it).
+    bool reported_key(InputSource source, KeyCode key) const;
+    float reported_axis(InputSource source, std::size_t axis) const;
 
     TouchControls& touch_controls() { return touch_controls_; }
 

@@ -248,6 +248,7 @@ void PhysicsWorld::add(Collider& c) {
     c.list_index_ = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
     collider_transforms_.push_back(&c.transform());
+    c.transform().watch_changes();
     make_pending(c);
 }
 
@@ -287,6 +288,7 @@ void PhysicsWorld::add(RigidBody& b) {
     b.registered_ = true;
     b.list_index_ = static_cast<int>(bodies_.size());
     bodies_.push_back(&b);
+    b.transform().watch_changes();
     b.pending_ = true;
     pending_bodies_.push_back(&b);
 }
@@ -566,12 +568,18 @@ void PhysicsWorld::sync_transforms() {
     flush();
     changed_bodies_.clear();
     changed_colliders_.clear();
+    // No collider or body moved since the last look (the simulation's own moves are cleared as it
+    // writes them back): most steps of a level, whose thousands of colliders stand still.
+    if (Transform::watched_change_count() == seen_changes_) return;
     for (RigidBody* b : bodies_)
         if (b->body_ && b->transform().has_changed()) changed_bodies_.push_back(b);
     // Most frames nothing static moved; the flags are read straight from the transforms.
     for (std::size_t i = 0; i < collider_transforms_.size(); ++i)
         if (collider_transforms_[i]->has_changed() && colliders_[i]->shape_) changed_colliders_.push_back(colliders_[i]);
-    if (changed_bodies_.empty() && changed_colliders_.empty()) return;
+    if (changed_bodies_.empty() && changed_colliders_.empty()) {
+        seen_changes_ = Transform::watched_change_count();
+        return;
+    }
 
     for (RigidBody* b : changed_bodies_) {
         btRigidBody* rb = b->body_.get();
@@ -603,9 +611,25 @@ void PhysicsWorld::sync_transforms() {
     for (RigidBody* b : changed_bodies_) b->transform().clear_changed();
     for (Collider* c : changed_colliders_) c->transform().clear_changed();
     flush();
+    seen_changes_ = Transform::watched_change_count();
 }
 
+namespace {
+
+// A watched transform under `object` that a body's move changed and did not clear: a nested body,
+// say, which the next sync must move along.
+bool watched_change_below(const Object& object) {
+    for (const Object* child : object.children())
+        if ((child->transform().watched() && child->transform().has_changed()) || watched_change_below(*child)) return true;
+    return false;
+}
+
+}  // namespace
+
 void PhysicsWorld::write_back() {
+    // The moves written here are cleared as they are made; if nothing else had moved since the
+    // last look, and the moves left nothing under the bodies to move along, none has after this.
+    bool nothing_else_moved = Transform::watched_change_count() == seen_changes_;
     for (RigidBody* b : bodies_) {
         btRigidBody* rb = b->body_.get();
         if (!rb || b->is_kinematic_) continue;
@@ -623,7 +647,9 @@ void PhysicsWorld::write_back() {
             place(*c);
             c->transform().clear_changed();
         }
+        if (nothing_else_moved && watched_change_below(b->object())) nothing_else_moved = false;
     }
+    if (nothing_else_moved) seen_changes_ = Transform::watched_change_count();
 }
 
 void PhysicsWorld::begin_frame() { sync_transforms(); }

@@ -158,6 +158,8 @@ private:
 
     std::vector<Collider*> colliders_;  // enabled, built or not
     std::vector<Transform*> collider_transforms_;  // the same order
+    // Transform::watched_change_count() when every collider and body was last in its place.
+    unsigned long long seen_changes_ = ~0ull;
     std::vector<RigidBody*> bodies_;
     std::vector<Collider*> triggers_;   // built trigger volumes
     std::vector<Collider*> pending_colliders_;

@@ -59,6 +59,8 @@ public:
     // For a draw-only mesh: lets go of the arrays now, before any renderer, keeping the packed form
     // (a fraction of their size) that a renderer uploads and takes. Nothing for other meshes.
     void pack();
+    // The packed form while the mesh has one (null while it has its arrays or a renderer holds it).
+    const PackedMesh* packed() const { return packed_.get(); }
 
     std::size_t vertex_count() const { return has_arrays() ? positions.size() : kept_.vertices; }
     std::size_t triangle_count() const { return has_arrays() ? indices.size() / 3 : kept_.triangles; }

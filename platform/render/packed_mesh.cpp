@@ -84,43 +84,61 @@ void share_corners(const Mesh& mesh, std::vector<Out>& vertices, std::vector<std
         if (!mesh.uvs.empty()) std::memcpy(&k.bits[3], &mesh.uvs[i], 8);
         return k;
     };
-    // The vertices at each place, and whether each has been given a face's colour yet.
-    std::unordered_map<Key, std::vector<std::uint32_t>, Hash> at;
-    at.reserve(mesh.positions.size());
+    // The vertices at each place, in the order they were made (a list through `next`, so a place
+    // costs no allocation of its own), and whether each has been given a face's colour yet.
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    struct Place {
+        std::uint32_t first = none, last = none;
+    };
+    std::unordered_map<Key, std::uint32_t, Hash> place_of;
+    place_of.reserve(mesh.positions.size());
+    std::vector<Place> places_made;
+    places_made.reserve(mesh.positions.size());
+    std::vector<std::uint32_t> next;
     std::vector<bool> coloured;
-    auto add = [&](std::uint32_t from, std::vector<std::uint32_t>& here) {
-        here.push_back(static_cast<std::uint32_t>(vertices.size()));
+    auto place_at = [&](std::uint32_t i) {
+        auto [it, made] = place_of.try_emplace(key_of(i), static_cast<std::uint32_t>(places_made.size()));
+        if (made) places_made.emplace_back();
+        return it->second;
+    };
+    auto add = [&](std::uint32_t from, std::uint32_t place) {
+        const auto v = static_cast<std::uint32_t>(vertices.size());
         vertices.push_back({mesh.positions[from], 0, {255, 255, 255, 255}, mesh.uvs.empty() ? vec2(0.0f) : mesh.uvs[from]});
         coloured.push_back(false);
-        return here.back();
+        next.push_back(none);
+        Place& here = places_made[place];
+        (here.last == none ? here.first : next[here.last]) = v;
+        here.last = v;
+        return v;
     };
     corners.reserve(mesh.indices.size());
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const std::uint32_t corner[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
         const auto color = color_bytes(mesh, corner[0]);
-        std::vector<std::uint32_t>* places[3];
-        for (int k = 0; k < 3; ++k) places[k] = &at[key_of(corner[k])];
+        std::uint32_t places[3];
+        for (int k = 0; k < 3; ++k) places[k] = place_at(corner[k]);
         int last = -1;
         std::uint32_t last_vertex = 0;
         // One of its colour already, else one without a colour yet, else one made for it.
         for (int k = 0; k < 3 && last < 0; ++k)
-            for (std::uint32_t v : *places[k])
+            for (std::uint32_t v = places_made[places[k]].first; v != none; v = next[v])
                 if (coloured[v] && vertices[v].color == color) {
                     last = k, last_vertex = v;
                     break;
                 }
         for (int k = 0; k < 3 && last < 0; ++k)
-            for (std::uint32_t v : *places[k])
+            for (std::uint32_t v = places_made[places[k]].first; v != none; v = next[v])
                 if (!coloured[v]) {
                     last = k, last_vertex = v;
                     break;
                 }
-        if (last < 0) last = 0, last_vertex = add(corner[0], *places[0]);
+        if (last < 0) last = 0, last_vertex = add(corner[0], places[0]);
         vertices[last_vertex].color = color;
         coloured[last_vertex] = true;
         for (int step = 1; step <= 3; ++step) {
             const int k = (last + step) % 3;
-            corners.push_back(k == last ? last_vertex : places[k]->empty() ? add(corner[k], *places[k]) : places[k]->front());
+            const std::uint32_t first = places_made[places[k]].first;
+            corners.push_back(k == last ? last_vertex : first == none ? add(corner[k], places[k]) : first);
         }
     }
 }

@@ -81,6 +81,9 @@ public:
     float ground_volume_height = 0.0f;
     // More places to keep free of trees, rocks and bushes: (x, z, radius).
     std::vector<vec3> keep_clear;
+    // The scenery's meshes go into their packed form as each is made, so the whole woodland's arrays
+    // never exist at once (a load's peak memory). Off keeps the arrays, for code that reads them back.
+    bool pack_scenery = true;
 
     void awake() override;
 

@@ -1,13 +1,43 @@
 #include "platform/content/models/model_kit.h"
 
 #include "platform/render/mesh_builder.h"
+#include "platform/render/packed_mesh.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace ho::models {
+
+void parallel_for(std::size_t count, const std::function<void(std::size_t)>& job) {
+    // A few threads are plenty for a load's worth of meshes, and leave the machine's other cores be.
+    constexpr unsigned most_threads = 8;
+    const unsigned threads = static_cast<unsigned>(
+        std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), most_threads}));
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failure_mutex;
+    auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            try {
+                job(i);
+            } catch (...) {
+                std::lock_guard lock(failure_mutex);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
+}
 
 std::uint64_t mix_seed(std::uint64_t seed, std::uint64_t salt) {
     // splitmix64 of the pair: cheap and well spread even for neighbouring seeds.
@@ -316,6 +346,11 @@ std::uint64_t mesh_hash(const Mesh& mesh) {
     eat_vector(mesh.colors);
     eat_vector(mesh.uvs);
     eat_vector(mesh.indices);
+    // A packed mesh's arrays are gone; its packed bytes stand for them.
+    if (const PackedMesh* packed = mesh.packed()) {
+        eat_vector(packed->vertices);
+        eat_vector(packed->indices);
+    }
     return h;
 }
 

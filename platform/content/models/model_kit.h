@@ -37,6 +37,12 @@ private:
     std::uint64_t state_;
 };
 
+// Runs job(0) .. job(count - 1), each once, on a few threads, and returns when all are done (an
+// exception in a job comes out here). For making meshes, which are pure work on the jobs' own data:
+// the calling thread then hangs them on objects in order, so the world comes out as it would built
+// on one thread.
+void parallel_for(std::size_t count, const std::function<void(std::size_t)>& job);
+
 // Smooth value noise in 0..1, the same for the same seed.
 float value_noise(vec2 p, std::uint32_t seed);
 // Octaves of value noise, each twice as fine and half as strong; 0..1.

@@ -160,12 +160,31 @@ Mesh leaf_pile_mesh(std::uint32_t seed, float radius) {
     return out.finish();
 }
 
-void build_prop_into(Object& prop, const PropOptions& o) {
+Mesh prop_mesh(const PropOptions& o) {
+    const float size = std::max(o.size, 0.05f);
+    switch (o.kind) {
+    case PropKind::bush: return bush_mesh(o.seed, size, o.berries);
+    case PropKind::rock: return rock_mesh(o.seed, size);
+    case PropKind::log: {
+        const float radius = log_radius(size), length = log_length(size);
+        FlatBuilder placed;
+        // Half sunk into the leaf litter.
+        placed.append(log_mesh(o.seed, length, radius), glm::translate(mat4(1.0f), vec3(0.0f, radius * 0.8f, 0.0f)));
+        return placed.finish();
+    }
+    case PropKind::leaf_pile: return leaf_pile_mesh(o.seed, size);
+    }
+    return Mesh();
+}
+
+void build_prop_into(Object& prop, const PropOptions& o) { build_prop_into(prop, o, prop_mesh(o)); }
+
+void build_prop_into(Object& prop, const PropOptions& o, Mesh mesh) {
     const float size = std::max(o.size, 0.05f);
     switch (o.kind) {
     case PropKind::bush: {
         prop.set_layer(scenery_layer);
-        add_mesh(prop, bush_mesh(o.seed, size, o.berries));
+        add_mesh(prop, std::move(mesh));
         auto* core = prop.add_component<SphereCollider>();
         core->set_center(vec3(0.0f, 0.4f * size, 0.0f));
         core->set_radius(0.42f * size);
@@ -173,7 +192,6 @@ void build_prop_into(Object& prop, const PropOptions& o) {
     }
     case PropKind::rock: {
         prop.set_layer(walkable_layer);
-        Mesh mesh = rock_mesh(o.seed, size);
         std::vector<vec3> vertices(mesh.positions.begin(), mesh.positions.end());
         std::vector<int> indices(mesh.indices.begin(), mesh.indices.end());
         prop.add_component<MeshCollider>()->set_mesh(std::move(vertices), std::move(indices));
@@ -183,10 +201,7 @@ void build_prop_into(Object& prop, const PropOptions& o) {
     case PropKind::log: {
         prop.set_layer(walkable_layer);
         const float radius = log_radius(size), length = log_length(size);
-        FlatBuilder placed;
-        // Half sunk into the leaf litter.
-        placed.append(log_mesh(o.seed, length, radius), glm::translate(mat4(1.0f), vec3(0.0f, radius * 0.8f, 0.0f)));
-        add_mesh(prop, placed.finish());
+        add_mesh(prop, std::move(mesh));
         auto* capsule = prop.add_component<CapsuleCollider>();
         const float r = radius * (1.0f + std::cos(pi / static_cast<float>(log_sides))) * 0.5f;
         capsule->set_direction(2);
@@ -197,16 +212,20 @@ void build_prop_into(Object& prop, const PropOptions& o) {
     }
     case PropKind::leaf_pile: {
         prop.set_layer(scenery_layer);
-        add_mesh(prop, leaf_pile_mesh(o.seed, size), ShadowMode::off);
+        add_mesh(prop, std::move(mesh), ShadowMode::off);
         break;
     }
     }
 }
 
 Object* build_prop(World& world, Object* parent, const PropOptions& options) {
+    return build_prop(world, parent, options, prop_mesh(options));
+}
+
+Object* build_prop(World& world, Object* parent, const PropOptions& options, Mesh mesh) {
     static constexpr std::array<const char*, 4> names = {"Bush", "Rock", "Log", "Leaf Pile"};
     Object* prop = make_child(world, parent, names[static_cast<std::size_t>(options.kind)]);
-    build_prop_into(*prop, options);
+    build_prop_into(*prop, options, std::move(mesh));
     return prop;
 }
 

@@ -38,8 +38,13 @@ Mesh rock_mesh(std::uint32_t seed, float size);
 Mesh log_mesh(std::uint32_t seed, float length, float radius);
 Mesh leaf_pile_mesh(std::uint32_t seed, float radius);
 
+// The prop's mesh, as it sits in the prop's frame; pure work, for any thread.
+Mesh prop_mesh(const PropOptions& options);
 // Fills `prop` with the prop's mesh and collider and sets its layer.
 void build_prop_into(Object& prop, const PropOptions& options);
+// The same with the mesh made beforehand by prop_mesh(options).
+void build_prop_into(Object& prop, const PropOptions& options, Mesh mesh);
 Object* build_prop(World& world, Object* parent, const PropOptions& options);
+Object* build_prop(World& world, Object* parent, const PropOptions& options, Mesh mesh);
 
 }  // namespace ho::models

@@ -543,8 +543,11 @@ void set_collision_mesh(MeshCollider& collider, const Mesh& mesh) {
 
 TreeShape build_tree_into(Object& tree, const TreeOptions& options) {
     const TreeShape s = tree_shape(options);
-    TreeMeshes meshes = tree_meshes(s);
+    build_tree_into(tree, options, s, tree_meshes(s));
+    return s;
+}
 
+void build_tree_into(Object& tree, const TreeOptions& options, const TreeShape& s, TreeMeshes meshes) {
     Object* trunk = tree.create_child("Trunk");
     trunk->set_layer(walkable_layer);
     trunk->transform().set_local_rotation(angle_axis(-options.lean, vec3_forward));
@@ -597,7 +600,6 @@ TreeShape build_tree_into(Object& tree, const TreeOptions& options) {
         sphere->set_center(s.crown_center);
         sphere->set_radius(std::min({s.crown_radii.x, s.crown_radii.y, s.crown_radii.z}) * 0.8f);
     }
-    return s;
 }
 
 Object* build_tree(World& world, Object* parent, const TreeOptions& options) {

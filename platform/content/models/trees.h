@@ -103,6 +103,8 @@ quat limb_rotation(const Limb& limb);
 // Fills `tree` with the tree: "Trunk" (bark and colliders) with its "Branch N" children and the
 // "Crown". Returns the shape it was built from.
 TreeShape build_tree_into(Object& tree, const TreeOptions& options);
+// The same from a shape and meshes made beforehand (on another thread, say) from `options`.
+void build_tree_into(Object& tree, const TreeOptions& options, const TreeShape& shape, TreeMeshes meshes);
 // A new object under `parent` (the active scene's root when null), named after the kind.
 Object* build_tree(World& world, Object* parent, const TreeOptions& options);
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,12 @@ void WoodlandGenerator::build() {
                   models::Terrain::max_cells);
     const std::uint64_t base_seed = static_cast<std::uint64_t>(seed);
     const vec2 corner = land.corner();
+    // Nothing reads the scenery back once built (colliders keep copies of their own).
+    auto scenery = [pack = pack_scenery](Mesh mesh) {
+        mesh.draw_only = true;
+        if (pack) mesh.pack();
+        return mesh;
+    };
 
     // ---- the land ----
     const TileGrid tiles(land, tile_size);
@@ -260,15 +267,18 @@ void WoodlandGenerator::build() {
         // Every tile sits at the land's middle and keeps the terrain's own coordinates: cut from the
         // same grid points under one transform, neighbours' edges are the same floats, so no crack
         // or sparkle of sky shows between them.
+        std::vector<Mesh> tile_meshes(static_cast<std::size_t>(tiles.count()));
+        models::parallel_for(tile_meshes.size(), [&](std::size_t i) {
+            const int c = static_cast<int>(i) % tiles.columns(), r = static_cast<int>(i) / tiles.columns();
+            tile_meshes[i] = scenery(land.cells_mesh(tiles.first_cell_column(c), tiles.first_cell_row(r),
+                                                     tiles.end_cell_column(c), tiles.end_cell_row(r)));
+        });
         for (int r = 0; r < tiles.rows(); ++r)
             for (int c = 0; c < tiles.columns(); ++c) {
                 Object* tile = ground->create_child(TileGrid::name(c, r));
                 tile->set_layer(models::walkable_layer);
                 tile->transform().set_local_position(vec3(-corner.x, 0.0f, -corner.y));
-                models::add_mesh(*tile,
-                                 land.cells_mesh(tiles.first_cell_column(c), tiles.first_cell_row(r), tiles.end_cell_column(c),
-                                                 tiles.end_cell_row(r)),
-                                 ShadowMode::off);
+                models::add_mesh(*tile, std::move(tile_meshes[static_cast<std::size_t>(r * tiles.columns() + c)]), ShadowMode::off);
             }
 
         if (ground_volume_height > 0.0f) {
@@ -384,6 +394,12 @@ void WoodlandGenerator::build() {
     Object* forest = root.create_child("Forest");
     Rng rng(models::mix_seed(base_seed, 11));
     std::vector<Spot> tree_spots;
+    struct PlannedTree {
+        models::TreeOptions options;
+        vec3 position;
+        quat rotation;
+    };
+    std::vector<PlannedTree> planned;
     int planted = 0;
     for (long long attempt = 0, tries = tries_for(trees, 60); attempt < tries && planted < trees; ++attempt) {
         const vec2 p(rng.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), rng.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
@@ -396,11 +412,27 @@ void WoodlandGenerator::build() {
         o.seed = static_cast<std::uint32_t>(rng.next());
         o.autumn = rng.chance(autumn) ? rng.range(0.6f, 1.0f) : rng.range(0.0f, 0.15f);
         o.lean = rng.range(0.0f, 4.0f);
-        Object* tree = forest->create_child("Tree " + std::to_string(++planted));
-        tree->transform().set_local_position(vec3(p.x, land.height(p.x, p.y) - 0.08f, p.y));
-        tree->transform().set_local_rotation(angle_axis(rng.range(0.0f, 360.0f), vec3_up));
-        models::build_tree_into(*tree, o);
+        ++planted;
+        const vec3 at(p.x, land.height(p.x, p.y) - 0.08f, p.y);
+        planned.push_back({o, at, angle_axis(rng.range(0.0f, 360.0f), vec3_up)});
         tree_spots.push_back({p, room});
+    }
+    // The trees' meshes are most of the load's work: made side by side, planted in order.
+    std::vector<models::TreeShape> shapes(planned.size());
+    std::vector<models::TreeMeshes> tree_parts(planned.size());
+    models::parallel_for(planned.size(), [&](std::size_t i) {
+        shapes[i] = models::tree_shape(planned[i].options);
+        tree_parts[i] = models::tree_meshes(shapes[i]);
+        if (shapes[i].hollow) return;  // its trunk's collider is cut from the trunk's mesh
+        tree_parts[i].trunk = scenery(std::move(tree_parts[i].trunk));
+        for (Mesh& branch : tree_parts[i].branches) branch = scenery(std::move(branch));
+        tree_parts[i].crown = scenery(std::move(tree_parts[i].crown));
+    });
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        Object* tree = forest->create_child("Tree " + std::to_string(i + 1));
+        tree->transform().set_local_position(planned[i].position);
+        tree->transform().set_local_rotation(planned[i].rotation);
+        models::build_tree_into(*tree, planned[i].options, shapes[i], std::move(tree_parts[i]));
     }
     taken.insert(taken.end(), tree_spots.begin(), tree_spots.end());
 
@@ -445,67 +477,94 @@ void WoodlandGenerator::build() {
     }
 
     // ---- bushes, rocks, logs ----
-    auto scatter = [&](const char* group, int count, std::uint64_t salt, auto&& place) {
-        Object* holder = root.create_child(group);
-        Rng r(models::mix_seed(base_seed, salt));
-        int made = 0;
-        for (long long attempt = 0, tries = tries_for(count, 50); attempt < tries && made < count; ++attempt)
-            if (place(*holder, r, made)) ++made;
+    // Each kind is placed first (the places taken so far decide the next), then every prop's mesh is
+    // made side by side, then the props are added group by group in the order they were placed.
+    struct PlacedProp {
+        models::PropOptions options;
+        vec3 position;
+        std::optional<quat> rotation;
     };
-    scatter("Bushes", bushes, 21, [&](Object& holder, Rng& r, int made) {
+    struct PropGroup {
+        const char* name;  // "Bushes", holding "Bush 1", "Bush 2"...
+        const char* item;
+        std::vector<PlacedProp> props;
+    };
+    std::vector<PropGroup> groups;
+    auto scatter = [&](const char* group, const char* item, int count, std::uint64_t salt, auto&& place) {
+        PropGroup placed{group, item, {}};
+        Rng r(models::mix_seed(base_seed, salt));
+        for (long long attempt = 0, tries = tries_for(count, 50);
+             attempt < tries && static_cast<int>(placed.props.size()) < count; ++attempt)
+            if (auto prop = place(r, static_cast<int>(placed.props.size()))) placed.props.push_back(*prop);
+        groups.push_back(std::move(placed));
+    };
+    scatter("Bushes", "Bush", bushes, 21, [&](Rng& r, int) -> std::optional<PlacedProp> {
         const vec2 p(r.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), r.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
         // Bushes like the edge of the clearing too, and the feet of trees.
         const float c = land.clearing_weight(p.x, p.y);
         const bool rim = c > 0.0f && c < 0.35f && land.river_distance(p.x, p.y) > opt.river.width && land.path_weight(p.x, p.y) <= 0.0f;
-        if (!rim && !land.wild_ground(p.x, p.y, 1.5f)) return false;
-        if (!is_free(taken, p, 0.9f)) return false;
+        if (!rim && !land.wild_ground(p.x, p.y, 1.5f)) return std::nullopt;
+        if (!is_free(taken, p, 0.9f)) return std::nullopt;
         models::PropOptions o{models::PropKind::bush, static_cast<std::uint32_t>(r.next()), r.range(0.8f, 1.4f), r.chance(0.3f)};
-        Object* bush = models::build_prop(w, &holder, o);
-        bush->set_name("Bush " + std::to_string(made + 1));
-        bush->transform().set_local_position(vec3(p.x, land.height(p.x, p.y) - 0.05f, p.y));
-        bush->transform().set_local_rotation(angle_axis(r.range(0.0f, 360.0f), vec3_up));
+        const vec3 at(p.x, land.height(p.x, p.y) - 0.05f, p.y);
+        const quat turn = angle_axis(r.range(0.0f, 360.0f), vec3_up);
         taken.push_back({p, 0.8f * o.size});
-        return true;
+        return PlacedProp{o, at, turn};
     });
-    scatter("Rocks", rocks, 31, [&](Object& holder, Rng& r, int made) {
+    scatter("Rocks", "Rock", rocks, 31, [&](Rng& r, int made) -> std::optional<PlacedProp> {
         vec2 p(r.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), r.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
         const bool by_water = opt.river.enabled && made % 2 == 0;
         if (by_water) {
             // Half of them line the river's banks.
             const float side = r.chance(0.5f) ? -1.0f : 1.0f;
             p.x = land.river_center_x(p.y) + side * (opt.river.width * 0.5f + r.range(0.6f, 2.2f));
-            if (!land.contains(p.x, p.y) || std::abs(p.y) > opt.size.y * 0.5f - 3.0f) return false;
+            if (!land.contains(p.x, p.y) || std::abs(p.y) > opt.size.y * 0.5f - 3.0f) return std::nullopt;
         } else if (!land.wild_ground(p.x, p.y, 1.5f)) {
-            return false;
+            return std::nullopt;
         }
         const float size = by_water ? r.range(0.45f, 1.0f) : r.range(0.5f, 1.5f);
-        if (!is_free(taken, p, 0.6f * size)) return false;
+        if (!is_free(taken, p, 0.6f * size)) return std::nullopt;
         models::PropOptions o{models::PropKind::rock, static_cast<std::uint32_t>(r.next()), size, false};
-        Object* rock = models::build_prop(w, &holder, o);
-        rock->set_name("Rock " + std::to_string(made + 1));
-        rock->transform().set_local_position(vec3(p.x, land.height(p.x, p.y), p.y));
         taken.push_back({p, 0.6f * size});
-        return true;
+        return PlacedProp{o, vec3(p.x, land.height(p.x, p.y), p.y), std::nullopt};
     });
-    scatter("Logs", logs, 41, [&](Object& holder, Rng& r, int made) {
+    scatter("Logs", "Log", logs, 41, [&](Rng& r, int) -> std::optional<PlacedProp> {
         const vec2 p(r.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), r.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
         const float size = r.range(0.8f, 1.15f);
         const float yaw = r.range(0.0f, 2.0f * models::pi);
         const vec2 along(std::sin(yaw), std::cos(yaw));
         const vec2 a = p - along * (2.0f * size), b = p + along * (2.0f * size);
         for (const vec2& q : {a, p, b})
-            if (!land.wild_ground(q.x, q.y, 1.5f) || !is_free(taken, q, 0.6f)) return false;
+            if (!land.wild_ground(q.x, q.y, 1.5f) || !is_free(taken, q, 0.6f)) return std::nullopt;
         // Both ends near the same height, so the log lies along the ground.
-        if (std::abs(land.height(a.x, a.y) - land.height(b.x, b.y)) > 0.35f) return false;
+        if (std::abs(land.height(a.x, a.y) - land.height(b.x, b.y)) > 0.35f) return std::nullopt;
         models::PropOptions o{models::PropKind::log, static_cast<std::uint32_t>(r.next()), size, false};
-        Object* log = models::build_prop(w, &holder, o);
-        log->set_name("Log " + std::to_string(made + 1));
         const float y = std::min({land.height(a.x, a.y), land.height(p.x, p.y), land.height(b.x, b.y)});
-        log->transform().set_local_position(vec3(p.x, y, p.y));
-        log->transform().set_local_rotation(angle_axis(glm::degrees(yaw), vec3_up));
         for (const vec2& q : {a, p, b}) taken.push_back({q, 0.6f});
-        return true;
+        return PlacedProp{o, vec3(p.x, y, p.y), angle_axis(glm::degrees(yaw), vec3_up)};
     });
+    {
+        std::vector<const PlacedProp*> all;
+        for (const PropGroup& g : groups)
+            for (const PlacedProp& prop : g.props) all.push_back(&prop);
+        std::vector<Mesh> prop_meshes(all.size());
+        models::parallel_for(all.size(), [&](std::size_t i) {
+            prop_meshes[i] = models::prop_mesh(all[i]->options);
+            // A rock's collider is cut from its mesh, after this.
+            if (all[i]->options.kind != models::PropKind::rock) prop_meshes[i] = scenery(std::move(prop_meshes[i]));
+        });
+        std::size_t next = 0;
+        for (const PropGroup& g : groups) {
+            Object* holder = root.create_child(g.name);
+            for (std::size_t i = 0; i < g.props.size(); ++i) {
+                const PlacedProp& placed = g.props[i];
+                Object* prop = models::build_prop(w, holder, placed.options, std::move(prop_meshes[next++]));
+                prop->set_name(std::string(g.item) + " " + std::to_string(i + 1));
+                prop->transform().set_local_position(placed.position);
+                if (placed.rotation) prop->transform().set_local_rotation(*placed.rotation);
+            }
+        }
+    }
 
     // ---- grass, flowers, ferns: one mesh a tile, no colliders ----
     {
@@ -539,14 +598,19 @@ void WoodlandGenerator::build() {
                 const vec2 p = t.at + r.in_disc() * 2.2f;
                 if (open(p) && glm::length(p - t.at) > 0.8f) add_fern(cover_at(p), ground_at(p), r);
             }
+        std::vector<bool> covered(cover.size());
+        for (std::size_t i = 0; i < cover.size(); ++i) covered[i] = !cover[i].empty();
+        std::vector<Mesh> cover_meshes(cover.size());
+        models::parallel_for(cover.size(), [&](std::size_t i) {
+            if (covered[i]) cover_meshes[i] = scenery(cover[i].finish());
+        });
         Object* ground_cover = root.create_child("Ground Cover");
         ground_cover->set_layer(models::scenery_layer);
         for (int i = 0; i < tiles.count(); ++i) {
-            models::FlatBuilder& tufts = cover[static_cast<std::size_t>(i)];
-            if (tufts.empty()) continue;
+            if (!covered[static_cast<std::size_t>(i)]) continue;
             Object* tile = ground_cover->create_child(TileGrid::name(i % tiles.columns(), i / tiles.columns()));
             tile->set_layer(models::scenery_layer);
-            models::add_mesh(*tile, tufts.finish(), ShadowMode::off);
+            models::add_mesh(*tile, std::move(cover_meshes[static_cast<std::size_t>(i)]), ShadowMode::off);
         }
     }
 

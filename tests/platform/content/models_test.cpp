@@ -811,6 +811,7 @@ protected:
         g->paths = {{size.x * 0.4f, 1.0f}};
         g->trees = 6, g->far_trees = 6, g->bushes = 5, g->rocks = 5, g->logs = 1, g->grass = 400, g->flowers = 120;
         if (bare) g->trees = 0, g->bushes = 0, g->rocks = 0, g->logs = 0, g->bridge = false;
+        g->pack_scenery = false;  // the tests read the tiles' triangles back
         root->set_active(true);
         return *g;
     }

@@ -158,6 +158,26 @@ TEST_F(BodyTest, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
     EXPECT_TRUE(near(log_object->transform().position(), vec3(1, 0.5f, 0), 1e-5f));
 }
 
+// A step that finds nothing moved skips looking at every collider; a body's fall written back must
+// still bring along what rides under it with a body of its own, as a carried nut does.
+TEST_F(BodyTest, AKinematicBodyUnderAFallingOneIsFoundWhereItIsCarried) {
+    box("Far Wall", vec3(40, 0, 0));  // something standing still, as a level's thousands do
+    RigidBody* squirrel = ball("Squirrel", vec3(0, 10, 0));
+    Object* nut = object_at("Nut", vec3(0, 10, 2));
+    nut->set_parent(&squirrel->object());
+    nut->add_component<ho::SphereCollider>()->set_radius(0.2f);
+    nut->add_component<RigidBody>()->set_kinematic(true);
+    steps(40);
+    const float carried_y = nut->transform().position().y;
+    ASSERT_LT(carried_y, 8.0f) << "the squirrel fell, the nut with it";
+    // From the side, past the squirrel: the nut is hit at its carried height, not where it hung.
+    physics().sync_transforms();
+    std::optional<ho::RaycastHit> hit = physics().raycast(vec3(-5, carried_y, 2), vec3(1, 0, 0));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, nut);
+    EXPECT_NEAR(hit->point.x, -0.2f, 0.02f);
+}
+
 TEST_F(BodyTest, TransformMovedByCodeTeleportsADynamicBodyKeepingItsVelocity) {
     RigidBody* body = ball("Squirrel", vec3(0));
     body->set_use_gravity(false);
