@@ -28,13 +28,28 @@ void set_colliders_enabled(ho::Object& item, bool enabled) {
     for (ho::Collider* c : colliders) c->set_enabled(enabled);
 }
 
+// A food item is the tagged object that carries its body. Its parts (a cap, a stem) have colliders of
+// their own, tagged too so that the home counts each one that enters; whichever part a probe meets,
+// the item goes into the mouth whole. An item already stored or eaten is no longer tagged, and a
+// part of it left tagged is not taken on its own.
+ho::Object* food_item_hit(const ho::RaycastHit& hit) {
+    ho::Object* part = hit.object;
+    if (!part || !part->compare_tag("pick")) return nullptr;
+    const ho::RigidBody* body = hit.rigidbody();
+    if (!body) return part;
+    ho::Object& item = body->object();
+    return item.compare_tag("pick") ? &item : nullptr;
+}
+
 }  // namespace
 
 void Player::awake() { progress(world()).set(keys::health, 30.0f); }
 
 void Player::start() {
     Partner.reset(find_tagged(world(), "partner"));
-    if (!set_shown(Partner_btn, progress(world()).get(keys::levelload) > 3, "Partner_btn")) return;
+    // Only where there is a partner to call: a level without one shows no such control.
+    const bool partnered = progress(world()).get(keys::levelload) > 3 && Partner;
+    if (!set_shown(Partner_btn, partnered, "Partner_btn")) return;
     if (!set_shown(No_coins, false, "No_coins")) return;
     ho::Image* bar = require_ref(waterbar, who, "waterbar");
     if (!bar) return;
@@ -53,6 +68,12 @@ void Player::update() {
     if (!check_health()) return;
     probe_for_food();
     carry_and_eat();
+    show_stop_controls();
+}
+
+void Player::show_stop_controls() {
+    if (ho::Object* stop = Stop_drinking.get()) stop->set_active(drink);
+    if (ho::Object* stop = Stop_eating.get()) stop->set_active(eat && object_picked);
 }
 
 bool Player::kill_squirrel() {
@@ -108,8 +129,8 @@ void Player::probe_for_food() {
             return;
         }
         if (cast_probe(*origin, probe_distance, hit)) {
-            ho::Object* found = hit.object;
-            if (found && found->compare_tag("pick") && !object_picked && Pickup) {
+            ho::Object* found = food_item_hit(hit);
+            if (found && !object_picked && Pickup) {
                 ho::log_info("done");
                 object_picked.reset(found);
                 pickobj(found);
@@ -382,6 +403,8 @@ void register_player(ho::Registry& registry) {
         .field("Partner_btn", &Player::Partner_btn)
         .field("eat_point", &Player::eat_point)
         .field("eatTemplate", &Player::eatTemplate)
+        .field("Stop_drinking", &Player::Stop_drinking)
+        .field("Stop_eating", &Player::Stop_eating)
         .op("Attack", &Player::Attack)
         .op("attack_false", &Player::attack_false)
         .op("Pickup_btn", &Player::Pickup_btn)

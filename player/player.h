@@ -58,6 +58,10 @@ public:
     bool is_player = false;
     ho::Ref<ho::Object> eat_point;
     ho::Template eatTemplate;
+    // The controls that end drinking and eating: shown only while the squirrel drinks or eats, when
+    // they have something to stop. Optional; a scene without them has no such controls.
+    ho::Ref<ho::Object> Stop_drinking;
+    ho::Ref<ho::Object> Stop_eating;
 
     void awake() override;
     void start() override;
@@ -65,6 +69,7 @@ public:
     void on_trigger_enter(ho::Collider& other) override;
     void on_trigger_stay(ho::Collider& other) override;
     void on_trigger_exit(ho::Collider& other) override;
+    void show_stop_controls();
 
     // Bound to the level screen's controls.
     void Attack();

@@ -171,6 +171,43 @@ TEST_F(PlayerLevel, FacingAWallKeepsTheFoodInTheMouth) {
     EXPECT_TRUE(food->get_component<ho::BoxCollider>()->enabled());
 }
 
+// An acorn as the levels author it: a body and a cap, each with a collider tagged "pick". The probes
+// meet only the cap, which stands between them and the body.
+TEST_F(PlayerLevel, AProbeOnAnItemsPartTakesTheWholeItem) {
+    struct Case {
+        const char* name;
+        const char* body_tag;
+        bool taken;
+    };
+    const Case cases[] = {{"lying", "pick", true}, {"already stored in the home", "Untagged", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ho::Object* acorn = box_ahead("Acorn", c.body_tag, 1.6f);
+        acorn->add_component<ho::RigidBody>()->set_use_gravity(false);
+        ho::Object* cap = world.create_object("Cap", acorn);
+        cap->set_tag("pick");
+        cap->transform().set_local_position({0.0f, 0.0f, -0.5f});
+        cap->add_component<ho::BoxCollider>()->set_size({2.0f, 1.0f, 0.2f});
+        wake();
+        frames(1);
+        player->Pickup_btn();
+        frames(1);
+        if (c.taken) {
+            EXPECT_EQ(player->object_picked.get(), acorn);
+            EXPECT_EQ(acorn->parent(), mouth) << "the item went into the mouth";
+            EXPECT_EQ(cap->parent(), acorn) << "with its cap on";
+            EXPECT_FALSE(cap->get_component<ho::BoxCollider>()->enabled());
+        } else {
+            EXPECT_FALSE(player->object_picked);
+            EXPECT_EQ(cap->parent(), acorn) << "the cap stays on what it belongs to";
+        }
+        player->Pickup = false;
+        if (ho::Object* held = player->object_picked.get()) player->pickobj_(held);
+        world.destroy(acorn);
+        frames(1);
+    }
+}
+
 TEST_F(PlayerLevel, DeathByInjuryAsksForTheFailedPanelAfterTwoSeconds) {
     wake();
     frames(1);
