@@ -182,8 +182,16 @@ void CameraAbstract::restore_obstructions() {
 void CameraAbstract::hide_obstructions() {
     restore_obstructions();
     auto& physics = world().service<ho::PhysicsWorld>();
-    camObstructions = hideRayCamToPlayer.castRayAll(physics, static_cast<ho::LayerMask>(obstructionHidingLayer),
-                                                    ho::QueryTriggers::ignore);
+    const auto layers = static_cast<ho::LayerMask>(obstructionHidingLayer);
+    camObstructions = hideRayCamToPlayer.castRayAll(physics, layers, ho::QueryTriggers::ignore);
+    // The sweep starts at the camera and so misses a bush the camera is already in; a ray from the
+    // squirrel finds it.
+    const RayCast back(hideRayCamToPlayer.getEnd(), hideRayCamToPlayer.getOrigin());
+    for (const ho::RaycastHit& hit : back.castRayAll(physics, layers, ho::QueryTriggers::ignore)) {
+        const bool known = std::any_of(camObstructions.begin(), camObstructions.end(),
+                                       [&](const ho::RaycastHit& h) { return h.collider == hit.collider; });
+        if (!known) camObstructions.push_back(hit);
+    }
     camObstructionsCastingMode.assign(camObstructions.size(), ho::ShadowMode::on);
     hidden_objects_.assign(camObstructions.size(), nullptr);
     for (std::size_t i = 0; i < camObstructions.size(); ++i) {
@@ -217,6 +225,23 @@ void CameraAbstract::late_update() {
             break;
     }
     t.set_rotation(ho::slerp_clamped(t.rotation(), target->transform().rotation(), dt * rotationSpeed));
+    if (enableClipZoom) keep_in_sight(*observed, *target);
+}
+
+// The easing goes straight for the target, and the clip zoom only watches the target: a camera
+// easing round a trunk, or left behind a wall by a jump of the squirrel, would show the inside of
+// the wood. Where scenery stands between the squirrel and the camera, the camera takes the target's
+// place at once, as the clip zoom does.
+void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object& target) {
+    const ho::vec3 from = observed.transform().position();
+    const ho::vec3 to = transform().position();
+    const float distance = glm::length(to - from);
+    if (distance < 1e-4f) return;
+    auto& physics = world().service<ho::PhysicsWorld>();
+    if (!physics.raycast(from, (to - from) / distance, distance, static_cast<ho::LayerMask>(clipZoomLayer),
+                         ho::QueryTriggers::ignore))
+        return;
+    transform().set_position(target.transform().position());
 }
 
 ho::vec3 CameraAbstract::getCamTargetPosition() const {
