@@ -63,7 +63,8 @@ void Player::update() {
 
     // Drinking is per frame, not per second: a faster frame rate drinks faster.
     if (drink) water_bar->set_fill_amount(water_bar->fill_amount() + drink_per_frame);
-    if (!set_shown(drink_txt, water_bar->fill_amount() <= drink_hint_level, "drink_txt")) return;
+    // The hint waits while a message holds its place.
+    if (!set_shown(drink_txt, water_bar->fill_amount() <= drink_hint_level && !message_shown(), "drink_txt")) return;
     if (!die_of_thirst_if_dry()) return;
     if (!check_health()) return;
     probe_for_food();
@@ -232,9 +233,19 @@ void Player::Drink_Off() {
     drink = false;
 }
 
+// One message at a time, in the same place: the newer replaces the older and has its own two
+// seconds.
 void Player::show_message(const ho::Ref<ho::Object>& message) {
+    Health_full();
     if (ho::Object* m = message.get()) m->set_active(true);
+    cancel_invoke("Health_full");
     invoke("Health_full", 2.0f);
+}
+
+bool Player::message_shown() const {
+    for (const auto* message : {&No_coins, &health_ful, &No_Nuts})
+        if (const ho::Object* m = message->get(); m && m->active_self()) return true;
+    return false;
 }
 
 void Player::Nut_increment() {

@@ -70,6 +70,7 @@ public:
     void on_trigger_stay(ho::Collider& other) override;
     void on_trigger_exit(ho::Collider& other) override;
     void show_stop_controls();
+    bool message_shown() const;
 
     // Bound to the level screen's controls.
     void Attack();

@@ -77,6 +77,29 @@ TEST_F(PlayerLevel, BuyingANut) {
     EXPECT_EQ(progress().get(game::keys::Nuts), 1);
 }
 
+// The messages share one place on screen: the newer replaces the older and keeps its two seconds;
+// the thirst hint waits while one is shown.
+TEST_F(PlayerLevel, OneMessageAtATime) {
+    water_bar->set_fill_amount(0.1f);
+    wake();
+    frames(1);
+    ASSERT_TRUE(player->drink_txt->active_self());
+    player->Nut_increment();  // no coins
+    frames(1);
+    EXPECT_TRUE(player->No_coins->active_self());
+    EXPECT_FALSE(player->drink_txt->active_self()) << "the hint gives way";
+    frames(60);
+    player->health_increment();  // no nuts
+    frames(1);
+    EXPECT_TRUE(player->No_Nuts->active_self());
+    EXPECT_FALSE(player->No_coins->active_self()) << "replaced by the newer";
+    frames(80);
+    EXPECT_TRUE(player->No_Nuts->active_self()) << "the older's timer does not cut the newer short";
+    frames(60);
+    EXPECT_FALSE(player->No_Nuts->active_self());
+    EXPECT_TRUE(player->drink_txt->active_self());
+}
+
 TEST_F(PlayerLevel, EatingANutNearlyFull) {
     wake();
     frames(1);
