@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int check_every = 5;
+constexpr int check_every = 1;
 // What the camera must never be in: the walkable ground, trunks and branches, and the scenery.
 constexpr ho::LayerMask solid_layers = ho::layer_bit(0) | ho::layer_bit(8);
 constexpr float screen_aspect = 16.0f / 9.0f;
