@@ -5,6 +5,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/saturate.h"
+#include "player/btn.h"
 #include "shell/saved_progress.h"
 
 #include <algorithm>
@@ -362,10 +363,12 @@ void Player::pass(bool& entered, const ho::Ref<ho::Object>& exit_point, const ho
     transform().set_rotation(to->transform().rotation());
     if (ho::Object* cam = require_ref(camera, who, "camera")) cam->transform().set_position(entry->transform().position());
     entered = !entered;
+    if (auto* context = object().get_component_in_children<btn>()) context->left_the_place();
 }
 
 void Player::on_trigger_enter(ho::Collider& other) {
     ho::Object& volume = other.object();
+    if (volume.compare_tag("Terrain")) on_ground_this_step_ = true;
     if (volume.compare_tag("enter"))
         pass(On_enter, Point_Exit, Point_Entr);
     else if (volume.compare_tag("enter2"))
@@ -376,10 +379,21 @@ void Player::on_trigger_enter(ho::Collider& other) {
 }
 
 void Player::on_trigger_stay(ho::Collider& other) {
-    if (other.object().compare_tag("Terrain")) set_shown(De_Attach, false, "De_Attach");
+    if (!other.object().compare_tag("Terrain")) return;
+    on_ground_this_step_ = true;
+    set_shown(De_Attach, false, "De_Attach");
 }
 
-void Player::on_trigger_exit(ho::Collider&) { set_shown(De_Attach, true, "De_Attach"); }
+// The detach control is for letting go of a trunk or branch: it shows once the squirrel has been
+// off the ground for a few physics steps, not on every trigger it leaves (the water, a passage),
+// nor for the single step in which its contact with the ground flickers.
+void Player::on_trigger_exit(ho::Collider&) {}
+
+void Player::fixed_update() {
+    steps_off_ground_ = on_ground_this_step_ ? 0 : steps_off_ground_ + 1;
+    on_ground_this_step_ = false;
+    if (steps_off_ground_ == let_go_after_steps) set_shown(De_Attach, true, "De_Attach");
+}
 
 void Player::set_anim(std::string_view name, bool value) {
     if (ho::Animator* a = require_ref(anim, who, "anim")) a->set_bool(name, value);

@@ -6,8 +6,10 @@
 #include "app/script.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/primitive_colliders.h"
 #include "platform/render/render_components.h"
 #include "player/camera_abstract.h"
+#include "player/player.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,72 @@ TEST(LevelViews, TheCameraIsNeverInsideOrBehindScenery) {
         Faults faults;
         run.play(level.frames, [&](int frame) {
             if (auto why = camera_fault(run.world); !why.empty()) faults.add(frame, why);
+        });
+        EXPECT_TRUE(faults.lines.empty()) << faults.text();
+    }
+}
+
+ho::Object* find_path(const ho::World& world, std::string_view path) {
+    for (ho::Object* o : world.objects())
+        if (o->path() == path) return o;
+    return nullptr;
+}
+
+bool shown(const ho::World& world, std::string_view path) {
+    const ho::Object* o = find_path(world, path);
+    return o && o->active_in_hierarchy();
+}
+
+// Whether `point` lies within `reach` of the box collider of `volume` (its centre, size and
+// rotation).
+bool near_box(const ho::Object& volume, const ho::vec3& point, float reach) {
+    const ho::vec3 local = volume.transform().inverse_transform_point(point);
+    const auto* box = volume.get_component<ho::BoxCollider>();
+    if (!box) return false;
+    const ho::vec3 half = box->size() * 0.5f + ho::vec3(reach);
+    const ho::vec3 d = glm::abs(local - box->center());
+    return d.x <= half.x && d.y <= half.y && d.z <= half.z;
+}
+
+// What each context button is for, checked against the world as it is: a button shown when its
+// action cannot happen is stale.
+std::string button_fault(ho::World& world) {
+    const ho::Object* squirrel = find_path(world, "Squirrel");
+    const auto* player = squirrel ? squirrel->get_component<game::Player>() : nullptr;
+    if (!player || !squirrel->active_in_hierarchy()) return {};
+    const ho::vec3 at = squirrel->transform().position();
+    auto& physics = world.service<ho::PhysicsWorld>();
+    const auto below = physics.raycast(at, ho::vec3(0.0f, -1.0f, 0.0f), 0.7f, ho::layer_bit(0), ho::QueryTriggers::ignore);
+    const bool on_the_ground = squirrel->transform().up().y > 0.9f && below && below->object &&
+                               below->object->path() == "Woodland/Terrain";
+    const ho::Object* house = find_path(world, "Hollow Oak/House");
+    // The context trigger reaches 0.9 m around a point just ahead of the squirrel's middle.
+    const bool by_the_house = house && near_box(*house, at, 1.4f);
+    struct Rule {
+        const char* button;
+        bool may_show;
+    };
+    const Rule rules[] = {
+        {"Canvas/Play Panel/Partner", false},  // no partner in levels 1 to 3
+        {"Canvas/Play Panel/Stop Drinking", player->drink},
+        {"Canvas/Play Panel/Stop Eating", player->eat && player->object_picked},
+        {"Canvas/Play Panel/Drop", player->Pickup && player->object_picked},
+        {"Canvas/Play Panel/Enter Home", by_the_house},
+        {"Canvas/Play Panel/Detach", !on_the_ground},
+    };
+    for (const Rule& rule : rules)
+        if (!rule.may_show && shown(world, rule.button)) return std::string(rule.button) + " shown";
+    return {};
+}
+
+TEST(LevelViews, ContextButtonsShowOnlyWhenTheirActionCanHappen) {
+    for (const auto& level : level_scripts) {
+        SCOPED_TRACE(level.script);
+        LevelRun run(level.levelload, level.script);
+        ASSERT_TRUE(run.ready());
+        Faults faults;
+        run.play(level.frames, [&](int frame) {
+            if (auto why = button_fault(run.world); !why.empty()) faults.add(frame, why);
         });
         EXPECT_TRUE(faults.lines.empty()) << faults.text();
     }
