@@ -127,18 +127,21 @@ struct LevelScript {
 
 const LevelScript level_scripts[] = {{0, "level1.txt", 1950}, {1, "level2.txt", 1400}, {2, "level3.txt", 7400}};
 
-TEST(LevelViews, TheCameraIsNeverInsideOrBehindScenery) {
+// Plays every level's script, asking `fault` after each checked frame what is wrong on screen.
+void expect_no_faults(const std::function<std::string(ho::World&)>& fault) {
     for (const auto& level : level_scripts) {
         SCOPED_TRACE(level.script);
         LevelRun run(level.levelload, level.script);
         ASSERT_TRUE(run.ready());
         Faults faults;
         run.play(level.frames, [&](int frame) {
-            if (auto why = camera_fault(run.world); !why.empty()) faults.add(frame, why);
+            if (auto why = fault(run.world); !why.empty()) faults.add(frame, why);
         });
         EXPECT_TRUE(faults.lines.empty()) << faults.text();
     }
 }
+
+TEST(LevelViews, TheCameraIsNeverInsideOrBehindScenery) { expect_no_faults(camera_fault); }
 
 ho::Object* find_path(const ho::World& world, std::string_view path) {
     for (ho::Object* o : world.objects())
@@ -193,17 +196,6 @@ std::string button_fault(ho::World& world) {
     return {};
 }
 
-TEST(LevelViews, ContextButtonsShowOnlyWhenTheirActionCanHappen) {
-    for (const auto& level : level_scripts) {
-        SCOPED_TRACE(level.script);
-        LevelRun run(level.levelload, level.script);
-        ASSERT_TRUE(run.ready());
-        Faults faults;
-        run.play(level.frames, [&](int frame) {
-            if (auto why = button_fault(run.world); !why.empty()) faults.add(frame, why);
-        });
-        EXPECT_TRUE(faults.lines.empty()) << faults.text();
-    }
-}
+TEST(LevelViews, ContextButtonsShowOnlyWhenTheirActionCanHappen) { expect_no_faults(button_fault); }
 
 }  // namespace
