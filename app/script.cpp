@@ -41,6 +41,18 @@ std::optional<float> read_float(std::string_view word) {
     return value;
 }
 
+// An axis name is every word between "axis" and the value, so "Mouse X" needs no quotes; quotes
+// around it are allowed too.
+std::string axis_name(const std::vector<std::string_view>& w) {
+    std::string name;
+    for (std::size_t i = 2; i + 1 < w.size(); ++i) {
+        if (!name.empty()) name += ' ';
+        name += w[i];
+    }
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    return name;
+}
+
 // Reads the words after the frame number into `cmd`; returns what is wrong, or nothing.
 std::optional<std::string> read_command(const std::vector<std::string_view>& w, ScriptCommand& cmd) {
     using Kind = ScriptCommand::Kind;
@@ -78,15 +90,13 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         return std::nullopt;
     }
     if (verb == "axis") {
-        // The camera's axes have a space in their names ("Mouse X"): the name is every word up to the value.
-        if (w.size() < 4) return std::string("'axis' takes an axis name and a value");
-        std::string name(w[2]);
-        for (std::size_t i = 3; i + 1 < w.size(); ++i) name.append(" ").append(w[i]);
+        if (w.size() < 4) return std::string("'axis' takes a name and a value");
+        const std::string name = axis_name(w);
         if (!ho::Input::is_axis_name(name)) return fmt::format("no axis '{}'", name);
         auto value = read_float(w.back());
         if (!value) return fmt::format("'{}' is not a number", w.back());
         cmd.kind = Kind::axis;
-        cmd.axis = std::move(name);
+        cmd.axis = name;
         cmd.value = *value;
         return std::nullopt;
     }

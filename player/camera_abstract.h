@@ -74,6 +74,14 @@ private:
     void clip_zoom();
     void hide_obstructions();
     void restore_obstructions();
+    void keep_in_sight(const ho::Object& observed, const ho::Object& target);
+    void clear_near_plane(ho::PhysicsWorld& physics, ho::LayerMask layers);
+    void face_observed(const ho::Object& observed, const ho::Object& target);
+
+    // How far the camera keeps from the followed object's middle: outside a squirrel's body.
+    static constexpr float body_clearance = 0.35f;
+    // How far below the followed object's middle scenery counts as what it stands in.
+    static constexpr float standing_reach = 0.6f;
     void rotate_about_observed(float angle, const ho::vec3& axis, bool onlyTarget);
 
     // The objects of camObstructions, held so that one destroyed while hidden is simply skipped.
