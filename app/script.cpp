@@ -1,7 +1,10 @@
 #include "app/script.h"
 
+#include "platform/content/text_file.h"
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
+#include "platform/prefs/prefs_service.h"
+#include "shell/saved_progress.h"
 #include "platform/ui/button.h"
 
 #include <fmt/format.h>
@@ -9,8 +12,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace game {
 namespace {
@@ -39,6 +40,42 @@ std::optional<float> read_float(std::string_view word) {
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc{} || end != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// As far as a stick can push: a script's 3e38 must not reach the camera as one.
+float clamped_axis(float value) { return std::clamp(value, -1.0f, 1.0f); }
+
+// A finger cannot touch outside the screen.
+ho::TouchEvent on_screen(float x, float y) {
+    ho::TouchEvent touch;
+    touch.x = std::clamp(x, 0.0f, ho::TouchEvent::screen_width);
+    touch.y = std::clamp(y, 0.0f, ho::TouchEvent::screen_height);
+    return touch;
+}
+
+// Editors may start a UTF-8 file with a byte order mark; it is no part of the first line.
+std::string_view without_byte_order_mark(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.substr(0, mark.size()) == mark ? text.substr(mark.size()) : text;
+}
+
+// `<frame> pref <key> <value>`: only the game's own keys, each with its own type.
+std::optional<std::string> read_pref(const std::vector<std::string_view>& w, ScriptCommand& cmd) {
+    if (w.size() != 4) return std::string("'pref' takes a key and a value");
+    auto type = key_type(w[2]);
+    if (!type) return fmt::format("the game keeps no key '{}'", w[2]);
+    cmd.kind = ScriptCommand::Kind::pref;
+    cmd.pref_key = std::string(w[2]);
+    if (*type == KeyType::integer) {
+        auto value = read_int(w[3]);
+        if (!value) return fmt::format("{} holds a whole number, not '{}'", w[2], w[3]);
+        cmd.pref_value = ho::PrefValue::of_int(*value);
+    } else {
+        auto value = read_float(w[3]);
+        if (!value) return fmt::format("{} holds a number, not '{}'", w[2], w[3]);
+        cmd.pref_value = ho::PrefValue::of_float(*value);
+    }
+    return std::nullopt;
 }
 
 // Reads the words after the frame number into `cmd`; returns what is wrong, or nothing.
@@ -84,7 +121,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         if (!value) return fmt::format("'{}' is not a number", w[3]);
         cmd.kind = Kind::axis;
         cmd.axis = std::string(w[2]);
-        cmd.value = *value;
+        cmd.value = clamped_axis(*value);
         return std::nullopt;
     }
     if (verb == "touch") {
@@ -93,8 +130,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         auto y = read_float(w[3]);
         if (!x || !y) return std::string("a touch needs two numbers, x and y");
         cmd.kind = Kind::touch;
-        cmd.touch.x = *x;
-        cmd.touch.y = *y;
+        cmd.touch = on_screen(*x, *y);
         if (w[4] == "down")
             cmd.touch.phase = ho::TouchPhase::down;
         else if (w[4] == "move")
@@ -105,6 +141,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
             return fmt::format("a touch is down, move or up, not '{}'", w[4]);
         return std::nullopt;
     }
+    if (verb == "pref") return read_pref(w, cmd);
     static const std::pair<std::string_view, Kind> bare[] = {
         {"background", Kind::background}, {"foreground", Kind::foreground},
         {"offline", Kind::offline},       {"online", Kind::online},
@@ -123,6 +160,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
 std::variant<Script, ScriptError> parse_script(std::string_view text, std::string_view file_name) {
     Script script;
     script.file_name = std::string(file_name);
+    text = without_byte_order_mark(text);
     int line_number = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -152,11 +190,10 @@ std::variant<Script, ScriptError> parse_script(std::string_view text, std::strin
 }
 
 std::variant<Script, ScriptError> read_script_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ScriptError{fmt::format("{}: the script cannot be read", path)};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_script(text.str(), path);
+    std::string why;
+    auto text = ho::read_text_file(path, why);
+    if (!text) return ScriptError{fmt::format("{}: the script {}", path, why)};
+    return parse_script(*text, path);
 }
 
 std::optional<ScriptError> ScriptPlayer::apply(ho::World& world, int frame) {
@@ -183,6 +220,14 @@ std::optional<ScriptError> ScriptPlayer::apply(ho::World& world, int frame) {
             case Kind::foreground: device.set_in_background(false); break;
             case Kind::offline: device.force_reachability(ho::Reachability::not_reachable); break;
             case Kind::online: device.force_reachability(ho::Reachability::local_network); break;
+            case Kind::pref: {
+                ho::PrefStore& store = ho::prefs(world);
+                if (cmd.pref_value.is_int())
+                    store.set_int(cmd.pref_key, cmd.pref_value.i);
+                else
+                    store.set_float(cmd.pref_key, cmd.pref_value.f);
+                break;
+            }
         }
     }
     return std::nullopt;
