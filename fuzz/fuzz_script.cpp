@@ -30,9 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (player.apply(world, frame)) break;
         world.step(1.0 / 60.0);
         // What a script can make the game read is what a player can: a stick's push, a finger on
-        // the screen. Anything beyond reaches the camera and the body as a value no hand could give.
-        for (std::string_view axis : ho::Input::axis_names)
+        // the screen. The camera axes follow a finger's drag, which the screen's width bounds.
+        for (std::string_view axis : {"Vertical", "Horizontal"})
             if (!(std::abs(input.axis(axis)) <= 1.0f)) __builtin_trap();
+        const float longest_drag = ho::TouchLayout{}.drag_scale * ho::TouchEvent::screen_width;
+        for (std::string_view axis : {"Mouse X", "Mouse Y"})
+            if (!(std::abs(input.axis(axis)) <= std::max(1.0f, longest_drag))) __builtin_trap();
         for (const ho::TouchEvent& touch : input.touches())
             if (!(touch.x >= 0.0f && touch.x <= ho::TouchEvent::screen_width && touch.y >= 0.0f &&
                   touch.y <= ho::TouchEvent::screen_height))
