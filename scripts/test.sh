@@ -7,3 +7,6 @@ cd "$(dirname "$0")/.."
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize -j "$(nproc)" "$@"
+# Each fuzz target for a short while: long enough to catch a reader that breaks on the seeds or
+# their first mutations. scripts/fuzz.sh --runs N runs them for longer.
+./scripts/fuzz.sh --time "${HO_FUZZ_SECONDS:-30}"

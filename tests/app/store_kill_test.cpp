@@ -39,14 +39,14 @@ std::string every_frame_script() {
     return text;
 }
 
-pid_t start_game(const std::vector<std::string>& args) {
+pid_t start_game(const std::vector<std::string>& args, const char* err_file = "/dev/null") {
     std::vector<char*> argv{const_cast<char*>(HO_GAME_BINARY)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, err_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     if (posix_spawn(&pid, HO_GAME_BINARY, &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&quiet);
@@ -185,6 +185,35 @@ TEST(StoreUnderKills, EveryKillLeavesAWholeStore) {
     RecordProperty("kills_after_a_flush", kills_after_a_flush);
     // Three kills in four are aimed at play; if few landed there, the test proved little.
     EXPECT_GT(kills_after_a_flush, lanes * kills_per_lane / 2);
+    fs::remove_all(folder);
+}
+
+// Two games started together on a path where no store exists yet: each keeps its session and its key.
+// (Their start-ups rarely meet at the very moment of creation; the store's own test lines up eight
+// processes on it.)
+TEST(TwoGames, CreatingANewStoreTogetherBothKeepTheirKeys) {
+    const fs::path folder = test::fresh_folder("two-games");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const fs::path store = folder / ("prefs" + std::to_string(round) + ".db");
+        std::vector<pid_t> games;
+        std::vector<fs::path> errs;
+        for (int game = 1; game <= 2; ++game) {
+            errs.push_back(folder / fmt::format("err{}-{}.txt", round, game));
+            games.push_back(start_game({"--headless", "--frames", "300", "--prefs", store.string(), "--pref",
+                                        fmt::format("unlock{}={}", game, game)},
+                                       errs.back().c_str()));
+        }
+        for (std::size_t i = 0; i < games.size(); ++i) {
+            int status = 0;
+            waitpid(games[i], &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(test::read_file(errs[i]).find("[error]"), std::string::npos) << test::read_file(errs[i]);
+        }
+        const Found found = look_into(store);
+        EXPECT_EQ(found.values.count("unlock1") ? found.values.at("unlock1") : 0, 1);
+        EXPECT_EQ(found.values.count("unlock2") ? found.values.at("unlock2") : 0, 2);
+    }
     fs::remove_all(folder);
 }
 
