@@ -6,6 +6,7 @@
 #include "app/game_components.h"
 #include "platform/core/registry.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,10 +22,11 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string prefs_arg() const { return "--prefs '" + (folder / "prefs.db").string() + "'"; }
+    static std::string quoted(const std::filesystem::path& path) { return fmt::format("'{}'", path.string()); }
     std::string file(const std::string& name, const std::string& text) const {
         auto path = folder / name;
         test::write_file(path, text);
-        return "'" + path.string() + "'";
+        return quoted(path);
     }
 
     std::filesystem::path folder;
@@ -38,7 +40,7 @@ struct Refused {
 };
 
 TEST_F(BadInput, UnusableInputAndOutputNameTheFileAndFail) {
-    const std::string dir = "'" + folder.string() + "'";
+    const std::string dir = quoted(folder);
     const Refused cases[] = {
         {"a folder as the script", "--script " + dir, 2, folder.string() + ": the script is a folder"},
         {"an endless script", "--script /dev/zero", 2, "/dev/zero: the script is longer than 64 MB"},
@@ -74,7 +76,7 @@ TEST_F(BadInput, ADumpThatCannotBeWrittenFails) {
 }
 
 TEST_F(BadInput, AnUnreadableSettingsFileIsOneLineAndTheDefaults) {
-    for (const std::string& settings : {"'" + folder.string() + "'", std::string("/dev/zero"), file("s.json", "{\"device\": ")}) {
+    for (const std::string& settings : {quoted(folder), std::string("/dev/zero"), file("s.json", "{\"device\": ")}) {
         SCOPED_TRACE(settings);
         auto result = test::run_game("--headless --frames 2 --dump " + prefs_arg() + " --settings " + settings, folder);
         EXPECT_EQ(result.exit_code, 0) << result.err;
