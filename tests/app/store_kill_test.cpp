@@ -89,15 +89,17 @@ Found look_into(const fs::path& file) {
     return found;
 }
 
-// Until the game's first write reaches the -wal (or `patience` runs out): a sanitizer build takes
-// a while to start, and the kills are meant for the time it writes.
-void wait_for_first_write(const fs::path& store, std::chrono::milliseconds patience) {
+// Until the store's -wal holds `bytes` (or `patience` runs out). Every frame's flush appends to it
+// until SQLite folds it back into the file (at about 4 MB) and starts over, so a random size is a
+// random moment of play however fast the build runs; a sanitizer build also takes a while to start.
+void wait_for_wal(const fs::path& store, std::uintmax_t bytes, std::chrono::milliseconds patience) {
     const auto until = std::chrono::steady_clock::now() + patience;
     const fs::path wal = store.string() + "-wal";
     std::error_code error;
     while (std::chrono::steady_clock::now() < until) {
-        if (fs::file_size(wal, error) > 0 && !error) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto size = fs::file_size(wal, error);
+        if (!error && size >= bytes) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 
@@ -112,13 +114,13 @@ LaneResult run_lane(int lane, const fs::path& folder, const std::string& script,
     LaneResult result;
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> early_ms(0, 1500);  // while starting, opening or creating the store
-    std::uniform_int_distribution<int> playing_ms(0, 800);  // after the first write
+    std::uniform_int_distribution<std::uintmax_t> wal_bytes(1, 3500000);  // while playing
     const fs::path store = folder / ("lane" + std::to_string(lane) + ".db");
     std::optional<int> levelload;  // the last value the store was seen holding
     for (int round = 0; round < kills_per_lane; ++round) {
         const std::string where = fmt::format("lane {} round {}: ", lane, round);
         const int level = round % 10;
-        const pid_t game = start_game({"--headless", "--frames", "1000000", "--prefs", store.string(), "--pref",
+        const pid_t game = start_game({"--headless", "--frames", "2000000000", "--prefs", store.string(), "--pref",
                                        fmt::format("levelload={}", level), "--script", script});
         if (game < 0) {
             result.failures.push_back(where + "the game did not start");
@@ -127,8 +129,7 @@ LaneResult run_lane(int lane, const fs::path& folder, const std::string& script,
         if (round % 4 == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(early_ms(random)));
         } else {
-            wait_for_first_write(store, std::chrono::seconds(20));
-            std::this_thread::sleep_for(std::chrono::milliseconds(playing_ms(random)));
+            wait_for_wal(store, wal_bytes(random), std::chrono::seconds(30));
         }
         kill(game, SIGKILL);
         int status = 0;
