@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -41,6 +43,7 @@ using Status = PrefFile::Status;
 struct Problem {
     Status status;
     std::string what;
+    int code = SQLITE_OK;  // SQLite's, when it said no
 };
 using Check = std::optional<Problem>;
 
@@ -55,7 +58,7 @@ bool is_damage_code(int rc) {
 
 Problem sqlite_problem(sqlite3* db, int rc, std::string_view doing) {
     const Status status = is_damage_code(rc) ? Status::damaged : Status::unavailable;
-    return {status, fmt::format("{}: {}", doing, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+    return {status, fmt::format("{}: {}", doing, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), rc};
 }
 
 SqliteStatement prepare(sqlite3* db, const char* sql, int& rc) {
@@ -177,9 +180,23 @@ Check exec(sqlite3* db, const char* sql) {
 
 // WAL with synchronous=NORMAL: a commit is one append to the -wal without waiting for the disk,
 // and a killed process can never leave a half-written transaction behind.
+// Switching a new file to WAL takes it whole. When a second game holds it for reading and wants it
+// too, SQLite answers one of them "busy" at once instead of waiting (waiting would deadlock), so
+// that one lets go and tries again until the opening's patience runs out.
+Check switch_to_wal(sqlite3* db, std::vector<std::string>& mode) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(open_busy_ms);
+    for (;;) {
+        mode.clear();
+        auto problem = query_texts(db, "PRAGMA journal_mode=WAL", mode);
+        if (!problem || (problem->code & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until)
+            return problem;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 Check configure_for_writing(sqlite3* db) {
     std::vector<std::string> mode;
-    if (auto problem = query_texts(db, "PRAGMA journal_mode=WAL", mode)) return problem;
+    if (auto problem = switch_to_wal(db, mode)) return problem;
     if (mode.empty() || mode.front() != "wal")
         log_warning("prefs: the file system refused write-ahead logging; journal mode is {}",
                     mode.empty() ? "unknown" : mode.front());
