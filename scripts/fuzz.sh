@@ -25,7 +25,7 @@ cmake --build --preset fuzz -j "${HO_FUZZ_BUILD_JOBS:-8}" >/dev/null
 
 seeds_of() {
   case "$1" in
-    fuzz_scene_file) echo content/scenes tests/fixtures/content ;;
+    fuzz_scene_file) echo content/scenes tests/fixtures/content fuzz/seeds/scene_file ;;
     fuzz_script) echo content/scripts ;;
     fuzz_command_line) echo fuzz/seeds/command_line ;;
     fuzz_pref_store) echo fuzz/seeds/pref_store ;;
