@@ -1,10 +1,26 @@
 #include "app/command_line.h"
 
+#include "platform/core/time.h"
+
 #include <CLI/CLI.hpp>
 
+#include <climits>
+#include <cmath>
 #include <sstream>
 
 namespace game {
+namespace {
+
+// A frame longer than the world's longest step would run slower than asked, so slower rates are refused.
+const int lowest_fps = static_cast<int>(std::ceil(1.0f / ho::Time::maximum_delta_time));
+
+std::optional<CommandLineExit> check_files(const RunOptions& options) {
+    if (options.prefs_file && options.prefs_file->empty())
+        return CommandLineExit{2, "--prefs: give the store's file; an empty name would keep nothing\n"};
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const char* const* argv) {
     RunOptions options;
@@ -13,8 +29,8 @@ std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const cha
 
     CLI::App app{"Hollow Oak: a squirrel's life in the woodland", "hollowoak"};
     app.add_flag("--headless", options.headless, "run without a window, audio device or display");
-    app.add_option("--frames", options.frames, "run frames 0 to N-1, then stop")->check(CLI::PositiveNumber);
-    app.add_option("--fps", options.fps, "frames per second of game time in headless mode")->check(CLI::Range(1, 1000));
+    app.add_option("--frames", options.frames, "run frames 0 to N-1, then stop")->check(CLI::Range(1, INT_MAX));
+    app.add_option("--fps", options.fps, "frames per second of game time in headless mode")->check(CLI::Range(lowest_fps, 1000));
     app.add_option("--prefs", options.prefs_file, "the preference store's file");
     app.add_option("--pref", prefs, "store KEY=VALUE before the first frame, with the key's own type");
     app.add_option("--scene", options.scene, "start in this scene (0, 1 or a name) instead of the menu");
@@ -42,6 +58,7 @@ std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const cha
             return CommandLineExit{2, "--pref " + entry + ": write KEY=VALUE\n"};
         options.prefs.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
     }
+    if (auto exit = check_files(options)) return *exit;
     if (options.headless && options.frames <= 0)
         return CommandLineExit{2, "--headless needs --frames N: a headless run has a fixed length\n"};
     return options;

@@ -47,7 +47,8 @@ void install_services(ho::World& world) {
 
 bool apply_settings(ho::World& world, const RunOptions& options) {
     auto& settings = world.service<ho::Settings>();
-    if (options.settings && !settings.load_file(*options.settings)) return false;
+    // A settings file that cannot be used is one error line, and the game runs on the defaults.
+    if (options.settings) settings.load_file(*options.settings);
     if (settings.get_bool("device.offline", false))
         world.service<ho::Device>().force_reachability(ho::Reachability::not_reachable);
     return true;
@@ -105,11 +106,9 @@ class LogFile {
 public:
     explicit LogFile(const std::optional<std::string>& path) {
         if (!path) return;
+        path_ = *path;
         out_ = std::make_shared<std::ofstream>(*path, std::ios::app);
-        if (!*out_) {
-            ho::log_error("log file '{}' cannot be written", *path);
-            return;
-        }
+        if (!*out_) return;
         auto out = out_;
         sink_ = ho::Log::add_sink([out](const ho::LogLine& line) {
             *out << '[' << ho::to_string(line.level) << "] " << line.text << '\n';
@@ -120,10 +119,27 @@ public:
         if (sink_) ho::Log::remove_sink(sink_);
     }
 
+    // A log asked for and not (wholly) written: the run must not pass as a good one. Says so on
+    // stderr, as the log itself is what failed.
+    bool failed() const {
+        if (!out_ || *out_) return false;
+        std::cerr << "--log: the log file '" << path_ << "' cannot be written\n";
+        return true;
+    }
+
 private:
+    std::string path_;
     std::shared_ptr<std::ofstream> out_;
     int sink_ = 0;
 };
+
+// The dump goes to standard output, which may be a file on a full disk or a closed pipe.
+int print_dump(ho::World& world) {
+    std::cout << dump_state(world).dump() << std::endl;
+    if (std::cout) return 0;
+    std::cerr << "--dump: the state could not be written to standard output\n";
+    return 1;
+}
 
 }  // namespace
 
@@ -150,6 +166,7 @@ int prepare_world(ho::World& world, const RunOptions& options) {
     library->attach(world);
 
     auto request = start_scene(world, options);
+    if (request && !library->has_scene(request->name)) request.reset();
     if (!request) {
         std::cerr << "--scene " << options.scene.value_or("0") << ": no such scene\n";
         return 2;
@@ -185,9 +202,9 @@ int run_headless(ho::World& world, const RunOptions& options, std::optional<Scri
         }
         world.step(frame_time);
     }
-    if (options.screenshot) ho::render_screenshot(world, *options.screenshot);
+    const bool shot = !options.screenshot || ho::render_screenshot(world, *options.screenshot);
     world.quit();
-    return 0;
+    return shot ? 0 : 1;
 }
 
 // Recording: the script counts frames, so the recorded run steps at a fixed frame time too.
@@ -255,13 +272,14 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
         last = now;
     }
     world.quit();
-    return 0;
+    return renderer.screenshot_failed() ? 1 : 0;
 }
 
 }  // namespace
 
 int run(const RunOptions& options) {
     LogFile log_file(options.log_file);
+    if (log_file.failed()) return 1;
     // The script names classes and operations, so the registry is filled before it is read.
     register_game_components(ho::Registry::global());
     int exit_code = 0;
@@ -274,7 +292,8 @@ int run(const RunOptions& options) {
     if (options.record && !start_recording(world, options, record_file)) return 2;
     exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
     if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
-    if (exit_code == 0 && options.dump) std::cout << dump_state(world).dump() << std::endl;
+    if (exit_code == 0 && options.dump) exit_code = print_dump(world);
+    if (log_file.failed() && exit_code == 0) exit_code = 1;
     return exit_code;
 }
 

@@ -1,16 +1,19 @@
 #include "app/script.h"
 
 #include "app/input_recorder.h"
+#include "platform/content/text_file.h"
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
+#include "platform/input/touch_controls.h"
+#include "platform/prefs/prefs_service.h"
+#include "platform/ui/button.h"
+#include "shell/saved_progress.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace game {
 namespace {
@@ -51,6 +54,48 @@ std::string axis_name(const std::vector<std::string_view>& w) {
     }
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     return name;
+}
+
+// As far as a stick can push, or for the camera's axes as far as a finger's drag across the whole
+// screen moves it (a recorded mouse or drag must replay as it was): a script's 3e38 must not reach
+// the camera as one.
+float clamped_axis(std::string_view name, float value) {
+    const bool camera = name == "Mouse X" || name == "Mouse Y";
+    const float reach = camera ? std::max(1.0f, ho::TouchLayout{}.drag_scale * ho::TouchEvent::screen_width) : 1.0f;
+    return std::clamp(value, -reach, reach);
+}
+
+// A finger cannot touch outside the screen.
+ho::TouchEvent on_screen(float x, float y) {
+    ho::TouchEvent touch;
+    touch.x = std::clamp(x, 0.0f, ho::TouchEvent::screen_width);
+    touch.y = std::clamp(y, 0.0f, ho::TouchEvent::screen_height);
+    return touch;
+}
+
+// Editors may start a UTF-8 file with a byte order mark; it is no part of the first line.
+std::string_view without_byte_order_mark(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.substr(0, mark.size()) == mark ? text.substr(mark.size()) : text;
+}
+
+// `<frame> pref <key> <value>`: only the game's own keys, each with its own type.
+std::optional<std::string> read_pref(const std::vector<std::string_view>& w, ScriptCommand& cmd) {
+    if (w.size() != 4) return std::string("'pref' takes a key and a value");
+    auto type = key_type(w[2]);
+    if (!type) return fmt::format("the game keeps no key '{}'", w[2]);
+    cmd.kind = ScriptCommand::Kind::pref;
+    cmd.pref_key = std::string(w[2]);
+    if (*type == KeyType::integer) {
+        auto value = read_int(w[3]);
+        if (!value) return fmt::format("{} holds a whole number, not '{}'", w[2], w[3]);
+        cmd.pref_value = ho::PrefValue::of_int(*value);
+    } else {
+        auto value = read_float(w[3]);
+        if (!value) return fmt::format("{} holds a number, not '{}'", w[2], w[3]);
+        cmd.pref_value = ho::PrefValue::of_float(*value);
+    }
+    return std::nullopt;
 }
 
 // Reads the words after the frame number into `cmd`; returns what is wrong, or nothing.
@@ -97,7 +142,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         if (!value) return fmt::format("'{}' is not a number", w.back());
         cmd.kind = Kind::axis;
         cmd.axis = name;
-        cmd.value = *value;
+        cmd.value = clamped_axis(name, *value);
         return std::nullopt;
     }
     if (verb == "touch") {
@@ -113,8 +158,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         auto y = read_float(w[3]);
         if (!x || !y) return std::string("a touch needs two numbers, x and y");
         cmd.kind = Kind::touch;
-        cmd.touch.x = *x;
-        cmd.touch.y = *y;
+        cmd.touch = on_screen(*x, *y);
         if (w[4] == "down")
             cmd.touch.phase = ho::TouchPhase::down;
         else if (w[4] == "move")
@@ -125,6 +169,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
             return fmt::format("a touch is down, move or up, not '{}'", w[4]);
         return std::nullopt;
     }
+    if (verb == "pref") return read_pref(w, cmd);
     static const std::pair<std::string_view, Kind> bare[] = {
         {"background", Kind::background}, {"foreground", Kind::foreground},
         {"offline", Kind::offline},       {"online", Kind::online},
@@ -143,6 +188,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
 std::variant<Script, ScriptError> parse_script(std::string_view text, std::string_view file_name) {
     Script script;
     script.file_name = std::string(file_name);
+    text = without_byte_order_mark(text);
     int line_number = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -172,11 +218,10 @@ std::variant<Script, ScriptError> parse_script(std::string_view text, std::strin
 }
 
 std::variant<Script, ScriptError> read_script_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ScriptError{fmt::format("{}: the script cannot be read", path)};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_script(text.str(), path);
+    std::string why;
+    auto text = ho::read_text_file(path, why);
+    if (!text) return ScriptError{fmt::format("{}: the script {}", path, why)};
+    return parse_script(*text, path);
 }
 
 std::optional<ScriptError> ScriptPlayer::apply(ho::World& world, int frame) {
@@ -201,6 +246,14 @@ std::optional<ScriptError> ScriptPlayer::apply(ho::World& world, int frame) {
             case Kind::foreground: device.set_in_background(false); break;
             case Kind::offline: device.force_reachability(ho::Reachability::not_reachable); break;
             case Kind::online: device.force_reachability(ho::Reachability::local_network); break;
+            case Kind::pref: {
+                ho::PrefStore& store = ho::prefs(world);
+                if (cmd.pref_value.is_int())
+                    store.set_int(cmd.pref_key, cmd.pref_value.i);
+                else
+                    store.set_float(cmd.pref_key, cmd.pref_value.f);
+                break;
+            }
         }
     }
     return std::nullopt;

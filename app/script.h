@@ -9,11 +9,14 @@
 //   <frame> touch <x> <y> down|move|up [finger] a raw touch in reference pixels (finger 0 unless given)
 //   <frame> background | foreground            the app leaves or returns to the foreground
 //   <frame> offline | online                   internet reachability
+//   <frame> pref <key> <value>                 stores a saved-progress key with its own type, as
+//                                              --pref does; for tests of the store under play
 //
 // `#` starts a comment; frames count from 0 at process start.
 
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/prefs/pref_value.h"
 
 #include <optional>
 #include <string>
@@ -24,7 +27,7 @@
 namespace game {
 
 struct ScriptCommand {
-    enum class Kind { press, hold, release, axis, touch, background, foreground, offline, online };
+    enum class Kind { press, hold, release, axis, touch, background, foreground, offline, online, pref };
     int frame = 0;
     int line = 0;
     Kind kind = Kind::press;
@@ -35,6 +38,8 @@ struct ScriptCommand {
     std::string axis;                     // axis
     float value = 0.0f;                   // axis
     ho::TouchEvent touch;                 // touch
+    std::string pref_key;                 // pref
+    ho::PrefValue pref_value;             // pref
 };
 
 struct Script {

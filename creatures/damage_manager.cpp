@@ -8,7 +8,7 @@ void DamageManager::Dead(int suffix) {
     if (suffix < 0 || static_cast<std::size_t>(suffix) >= deadbody.size()) return;
     const ho::Object* prototype = deadbody[static_cast<std::size_t>(suffix)].get();
     if (!prototype) {
-        ho::log_error("DamageManager on '{}': dead-body template {} is not set", object().path(), suffix);
+        log_missing(fmt::format("DamageManager on '{}': dead-body template {} is not set", object().path(), suffix));
         return;
     }
     ho::Object* body = world().instantiate(*prototype, transform().position(), transform().rotation());

@@ -25,14 +25,14 @@ float distance_between(const ho::Ref<ho::Object>& a, const ho::Ref<ho::Object>& 
 const ho::Image* enemy_bar(const ho::Ref<ho::Object>& enemy) {
     const ho::Object* o = enemy.get();
     const auto* e = o ? o->get_component<wiring::Enemy>() : nullptr;
-    if (!e) ho::log_error("{}: '{}' is not an enemy", who, o ? o->path() : std::string("an enemy field"));
+    if (!e) log_missing(fmt::format("{}: '{}' is not an enemy", who, o ? o->path() : std::string("an enemy field")));
     return e ? e->healthbar.get() : nullptr;
 }
 
 wiring::Partner* partner_of(const ho::Ref<ho::Object>& partner) {
     ho::Object* o = partner.get();
     auto* p = o ? o->get_component<wiring::Partner>() : nullptr;
-    if (!p) ho::log_error("{}: '{}' is not a partner", who, o ? o->path() : std::string("a partner field"));
+    if (!p) log_missing(fmt::format("{}: '{}' is not a partner", who, o ? o->path() : std::string("a partner field")));
     return p;
 }
 

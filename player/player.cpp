@@ -127,7 +127,7 @@ void Player::probe_for_food() {
     for (const auto& ray : Rays) {
         ho::Object* origin = ray.get();
         if (!origin) {
-            ho::log_error("{}: an entry of 'Rays' is not set", who);
+            log_missing(fmt::format("{}: an entry of 'Rays' is not set", who));
             return;
         }
         if (cast_probe(*origin, probe_distance, hit)) {
@@ -189,7 +189,7 @@ void Player::Attack() {
     for (const auto& ray : Rays) {
         ho::Object* origin = ray.get();
         if (!origin) {
-            ho::log_error("{}: an entry of 'Rays' is not set", who);
+            log_missing(fmt::format("{}: an entry of 'Rays' is not set", who));
             return;
         }
         invoke("Fire", 0.5f);
@@ -303,7 +303,7 @@ void Player::spawn_projectile(const ho::Template& what, const ho::Ref<ho::Object
     const ho::Object* prototype = what.get();
     ho::Object* muzzle = at.get();
     if (!prototype || !muzzle) {
-        ho::log_error("{}: {} needs its template and its point", who, op);
+        log_missing(fmt::format("{}: {} needs its template and its point", who, op));
         return;
     }
     ho::Object* shot = world().instantiate(*prototype, muzzle->transform().position(), muzzle->transform().rotation());

@@ -261,7 +261,7 @@ void Spider::adjust_body_to_legs_plane(const ho::vec3& body_up) {
 
 ho::vec3 Spider::getLegsCentroid() const {
     if (legs.empty()) {
-        ho::log_error("Cant calculate leg centroid, legs not assigned.");
+        log_missing("Cant calculate leg centroid, legs not assigned.");
         return body ? body->transform().position() : transform().position();
     }
     const ho::vec3 d = getDefaultCentroid();
@@ -275,7 +275,7 @@ ho::vec3 Spider::getLegsCentroid() const {
         ++feet;
     }
     if (feet == 0) {
-        ho::log_error("Cant calculate leg centroid, legs not assigned.");
+        log_missing("Cant calculate leg centroid, legs not assigned.");
         return body ? body->transform().position() : transform().position();
     }
     const ho::vec3 up = transform().up();
@@ -291,7 +291,7 @@ ho::vec3 Spider::getLegsCentroid() const {
 ho::vec3 Spider::getLegsPlaneNormal() const {
     const ho::vec3 up = transform().up();
     if (legs.empty()) {
-        ho::log_error("Cant calculate normal, legs not assigned.");
+        log_missing("Cant calculate normal, legs not assigned.");
         return up;
     }
     ho::vec3 n = up;

@@ -12,3 +12,6 @@ ctest --preset sanitize -j "$(nproc)" "$@"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
 ctest --preset tsan -j "$(nproc)" -R '^Ads'
+# Each fuzz target for a short while: long enough to catch a reader that breaks on the seeds or
+# their first mutations. scripts/fuzz.sh --runs N runs them for longer.
+./scripts/fuzz.sh --time "${HO_FUZZ_SECONDS:-30}"

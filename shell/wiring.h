@@ -11,7 +11,7 @@
 //   on a hit's object       on_object<T>(collider's object)
 //   the single instance     AdsController::Instance (with the ad controller)
 // A `require_` lookup that finds nothing logs one error line naming the caller and what was
-// missing; the caller then abandons the rest of its call.
+// missing, once per scene however often it is tried; the caller then abandons the rest of its call.
 
 #include "platform/core/component.h"
 #include "platform/core/log.h"
@@ -25,12 +25,21 @@
 
 namespace game {
 
-// The class name a component is registered under, for error lines.
+// A C++ type's name as written, without its namespaces: "Player" for game::wiring::Player.
+std::string readable_type_name(const std::type_info& type);
+
+// The class name a component is registered under, for error lines; for a class that is not
+// registered itself (the members in `wiring` below), its name as written.
 template <typename T>
-std::string_view class_name_of() {
+std::string class_name_of() {
     const ho::ClassInfo* info = ho::Registry::global().find(typeid(T));
-    return info ? std::string_view(info->name) : std::string_view(typeid(T).name());
+    return info ? info->name : readable_type_name(typeid(T));
 }
+
+// Logs `text` as an error unless the same line was logged since the newest scene was made: a lookup
+// that fails every frame (the director's player, once the squirrel has died) gives one line, not
+// sixty a second.
+void log_missing(std::string text);
 
 inline ho::Object* find_tagged(ho::World& world, std::string_view tag) { return world.find_with_tag(tag); }
 
@@ -42,7 +51,7 @@ T* find_one(ho::World& world) {
 template <typename T>
 T* require_one(ho::World& world, std::string_view caller) {
     T* found = world.find_object_of_type<T>();
-    if (!found) ho::log_error("{}: no active {} in the scene", caller, class_name_of<T>());
+    if (!found) log_missing(fmt::format("{}: no active {} in the scene", caller, class_name_of<T>()));
     return found;
 }
 
@@ -54,11 +63,11 @@ T* on_object(ho::Object* object) {
 template <typename T>
 T* require_on_object(ho::Object* object, std::string_view caller) {
     if (!object) {
-        ho::log_error("{}: no object to find a {} on", caller, class_name_of<T>());
+        log_missing(fmt::format("{}: no object to find a {} on", caller, class_name_of<T>()));
         return nullptr;
     }
     T* found = object->get_component<T>();
-    if (!found) ho::log_error("{}: '{}' has no {}", caller, object->path(), class_name_of<T>());
+    if (!found) log_missing(fmt::format("{}: '{}' has no {}", caller, object->path(), class_name_of<T>()));
     return found;
 }
 
@@ -66,7 +75,7 @@ T* require_on_object(ho::Object* object, std::string_view caller) {
 template <typename T>
 T* require_ref(const ho::Ref<T>& ref, std::string_view caller, std::string_view field) {
     T* target = ref.get();
-    if (!target) ho::log_error("{}: '{}' is not set", caller, field);
+    if (!target) log_missing(fmt::format("{}: '{}' is not set", caller, field));
     return target;
 }
 

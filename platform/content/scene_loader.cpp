@@ -52,7 +52,23 @@ struct TemplateEntry {
     Object* root;
     int line;
     State state = State::declared;
+    // Its tree, once built: objects, and levels from the root (1) down.
+    std::size_t object_count = 1;
+    int height = 1;
 };
+
+void measure_tree(TemplateEntry& t) {
+    t.object_count = 0;
+    t.height = 0;
+    std::vector<std::pair<const Object*, int>> open{{t.root, 1}};
+    while (!open.empty()) {
+        auto [object, level] = open.back();
+        open.pop_back();
+        ++t.object_count;
+        t.height = std::max(t.height, level);
+        for (const Object* child : object->children()) open.emplace_back(child, level + 1);
+    }
+}
 
 class Templates {
 public:
@@ -135,6 +151,16 @@ private:
         return false;
     }
 
+    // Refuses the load before the file's objects, copies included, pass max_objects_per_file.
+    bool count_objects(std::size_t more, int line, const Object* object) {
+        if (more <= max_objects_per_file - objects_made_) {
+            objects_made_ += more;
+            return true;
+        }
+        return fail(line, object, fmt::format("the file makes more than {} objects (templates included and copied)",
+                                              max_objects_per_file));
+    }
+
     static std::string label(const Object& object) {
         return object.is_template() ? "template " + object.path() : object.path();
     }
@@ -194,6 +220,7 @@ private:
             // A template is picked by name alone, so a second one of the same name could never be used.
             if (const TemplateEntry* first = templates_.find(*name))
                 return fail(line, nullptr, fmt::format("a second template named '{}' (the first is on line {})", *name, first->line));
+            if (!count_objects(1, line, nullptr)) return false;
             templates_.add(*name, TemplateEntry{&entry, scene_.create_template(world_, *name), line});
         }
         return true;
@@ -210,13 +237,16 @@ private:
         t.state = TemplateEntry::State::building;
         building_.push_back(t.root->name());
         std::vector<PendingFields> pending;
+        const int outer_depth = std::exchange(depth_, 1);
         bool ok = build_object(*t.entry, *t.root, pending);
+        depth_ = outer_depth;
         if (ok) {
             TemplateScope scope(*t.root, templates_);
             ok = set_fields(pending, scope);
         }
         building_.pop_back();
         t.state = TemplateEntry::State::built;
+        if (ok) measure_tree(t);
         return ok;
     }
 
@@ -233,7 +263,20 @@ private:
             fail(line, &user, fmt::format("template '{}' includes itself ({}{})", name, chain, name));
             return nullptr;
         }
-        if (t->state == TemplateEntry::State::declared && !build_template(*t)) return nullptr;
+        if (t->state == TemplateEntry::State::declared) {
+            if (building_.size() >= static_cast<std::size_t>(max_template_depth)) {
+                fail(line, &user, fmt::format("templates include templates more than {} deep ({} > ... > {})",
+                                              max_template_depth, building_.front(), name));
+                return nullptr;
+            }
+            if (!build_template(*t)) return nullptr;
+        }
+        if (depth_ - 1 + t->height > max_object_depth) {
+            fail(line, &user, fmt::format("a copy of template '{}' here nests objects more than {} deep", name, max_object_depth));
+            return nullptr;
+        }
+        // The copy's root is the user itself, counted when it was made.
+        if (!count_objects(t->object_count - 1, line, &user)) return nullptr;
         return t->root;
     }
 
@@ -259,6 +302,8 @@ private:
                 const json& entry = (*list)[i];
                 auto name = read_name(entry, doc_.item_line(*list, i), nullptr, fmt::format("object {} of \"objects\"", i));
                 if (!name) return false;
+                if (!count_objects(1, doc_.item_line(*list, i), nullptr)) return false;
+                depth_ = 1;
                 if (!build_object(entry, *scene_.create_root(world_, *name), pending)) return false;
             }
         }
@@ -332,7 +377,17 @@ private:
             const json& child_entry = (*list)[i];
             auto name = read_name(child_entry, doc_.item_line(*list, i), &object, fmt::format("child {}", i));
             if (!name) return false;
-            if (!build_object(child_entry, *object.create_child(*name), pending)) return false;
+            const int line = doc_.item_line(*list, i);
+            if (!count_objects(1, line, &object)) return false;
+            if (depth_ + 1 > max_object_depth || nesting_ + 1 > max_object_depth)
+                return fail(line, &object, fmt::format("objects nest more than {} deep (templates' children included)",
+                                                       max_object_depth));
+            ++depth_;
+            ++nesting_;
+            const bool ok = build_object(child_entry, *object.create_child(*name), pending);
+            --depth_;
+            --nesting_;
+            if (!ok) return false;
         }
         return true;
     }
@@ -435,6 +490,11 @@ private:
     std::string_view file_;
     Templates templates_;
     std::vector<std::string> building_;  // templates being built, outermost first
+    std::size_t objects_made_ = 0;
+    // Levels of the object being built in its tree (1: a root), and children being built on the stack
+    // across every template being built.
+    int depth_ = 1;
+    int nesting_ = 0;
 };
 
 }  // namespace

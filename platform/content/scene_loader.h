@@ -22,6 +22,11 @@
 // name. Every object is made before any field is set, so references may point forward. Where names
 // repeat, a path takes the first match.
 //
+// A template may include templates (directly or through its children) at most
+// `max_template_depth` deep; objects nest at most `max_object_depth` deep, copies of templates
+// included; and one file may make at most `max_objects_per_file` objects, copies included: a few
+// lines of templates that each hold two copies of the next would otherwise ask for millions.
+//
 // The first error stops the load with one error line, "<file>:<line>: <object path>: <what is
 // wrong>", and the function returns false; the scene is then half built and is to be thrown away
 // (the world does so when its builder returns false).
@@ -33,6 +38,10 @@
 #include <string_view>
 
 namespace ho {
+
+inline constexpr int max_template_depth = 32;
+inline constexpr int max_object_depth = 256;
+inline constexpr std::size_t max_objects_per_file = 50000;
 
 // `scene` must not be installed yet: its objects run no lifecycle until the world installs it, and
 // by then every field is set. Classes are looked up in Registry::global().

@@ -12,7 +12,8 @@ namespace ho {
 
 class Scene {
 public:
-    Scene(std::string name, int build_index) : name_(std::move(name)), build_index_(build_index) {}
+    Scene(std::string name, int build_index)
+        : name_(std::move(name)), build_index_(build_index), serial_(++made_count_) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
@@ -33,12 +34,19 @@ public:
     bool installed() const { return installed_; }
     const std::vector<std::unique_ptr<Object>>& templates() const { return templates_; }
 
+    // Counts the scenes made in this process; the newest has the highest. Reports meant to be given
+    // once per scene start again when it changes.
+    unsigned long long serial() const { return serial_; }
+    static unsigned long long newest_serial() { return made_count_; }
+
 private:
     friend class World;
     friend class Object;
 
     std::string name_;
     int build_index_;
+    unsigned long long serial_;
+    static inline unsigned long long made_count_ = 0;
     bool installed_ = false;
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<std::unique_ptr<Object>> templates_;

@@ -1,18 +1,18 @@
 #include "platform/core/settings.h"
 
+#include "platform/content/text_file.h"
 #include "platform/core/log.h"
-
-#include <fstream>
 
 namespace ho {
 
 bool Settings::load_file(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        log_error("settings file '{}' cannot be read; the settings stay as they were", file.string());
+    std::string why;
+    auto text = read_text_file(file, why);
+    if (!text) {
+        log_error("settings file '{}' {}; the settings stay as they were", file.string(), why);
         return false;
     }
-    nlohmann::json parsed = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         log_error("settings file '{}' is not a JSON object; the settings stay as they were", file.string());
         return false;

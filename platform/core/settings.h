@@ -17,7 +17,8 @@ class Settings : public Subsystem {
 public:
     explicit Settings(World& world) {}
 
-    // Replaces the settings with the file's; a missing or broken file logs an error and keeps them.
+    // Replaces the settings with the file's; a missing, unreadable or broken file (a folder, a device)
+    // logs one error and keeps them.
     bool load_file(const std::filesystem::path& file);
     void set_data(nlohmann::json data) { data_ = std::move(data); }
     const nlohmann::json& data() const { return data_; }

@@ -19,6 +19,8 @@ enum class InputSource { script, keyboard_mouse, gamepad, touch, count };
 enum class TouchPhase { down, move, up };
 
 struct TouchEvent {
+    static constexpr float screen_width = 1280.0f;
+    static constexpr float screen_height = 720.0f;
     float x = 0.0f;  // reference pixels, 1280 × 720, origin top left
     float y = 0.0f;
     TouchPhase phase = TouchPhase::down;

@@ -6,8 +6,15 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <thread>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -22,12 +29,13 @@ namespace {
 // STRICT with an ANY column keeps each value's storage class exactly as bound, so a float that
 // happens to be whole (3.0) is still a float when read back.
 constexpr const char* create_table_sql =
-    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID";
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID";
 constexpr const char* upsert_sql =
     "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 
-// Long enough for another process to finish its own short write; short enough not to stall a frame.
-constexpr int open_busy_ms = 200;
+// Opening happens before the first frame, so it may wait for a second game creating or checking the
+// same file; a write must not stall a frame.
+constexpr int open_busy_ms = 1000;
 constexpr int write_busy_ms = 5;
 
 using Status = PrefFile::Status;
@@ -35,6 +43,7 @@ using Status = PrefFile::Status;
 struct Problem {
     Status status;
     std::string what;
+    int code = SQLITE_OK;  // SQLite's, when it said no
 };
 using Check = std::optional<Problem>;
 
@@ -49,7 +58,7 @@ bool is_damage_code(int rc) {
 
 Problem sqlite_problem(sqlite3* db, int rc, std::string_view doing) {
     const Status status = is_damage_code(rc) ? Status::damaged : Status::unavailable;
-    return {status, fmt::format("{}: {}", doing, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+    return {status, fmt::format("{}: {}", doing, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), rc};
 }
 
 SqliteStatement prepare(sqlite3* db, const char* sql, int& rc) {
@@ -171,15 +180,37 @@ Check exec(sqlite3* db, const char* sql) {
 
 // WAL with synchronous=NORMAL: a commit is one append to the -wal without waiting for the disk,
 // and a killed process can never leave a half-written transaction behind.
-Check configure_for_writing(sqlite3* db, bool fresh) {
+// Switching a new file to WAL takes it whole. When a second game holds it for reading and wants it
+// too, SQLite answers one of them "busy" at once instead of waiting (waiting would deadlock), so
+// that one lets go and tries again until the opening's patience runs out.
+Check switch_to_wal(sqlite3* db, std::vector<std::string>& mode) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(open_busy_ms);
+    for (;;) {
+        mode.clear();
+        auto problem = query_texts(db, "PRAGMA journal_mode=WAL", mode);
+        if (!problem || (problem->code & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until)
+            return problem;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+Check configure_for_writing(sqlite3* db) {
     std::vector<std::string> mode;
-    if (auto problem = query_texts(db, "PRAGMA journal_mode=WAL", mode)) return problem;
+    if (auto problem = switch_to_wal(db, mode)) return problem;
     if (mode.empty() || mode.front() != "wal")
         log_warning("prefs: the file system refused write-ahead logging; journal mode is {}",
                     mode.empty() ? "unknown" : mode.front());
-    if (auto problem = exec(db, "PRAGMA synchronous=NORMAL")) return problem;
-    if (fresh) return exec(db, create_table_sql);
-    return std::nullopt;
+    return exec(db, "PRAGMA synchronous=NORMAL");
+}
+
+// In one transaction that takes the write lock first, so a second game creating the same store at
+// the same moment waits and then finds the table made.
+Check create_table(sqlite3* db) {
+    if (auto problem = exec(db, "BEGIN IMMEDIATE")) return problem;
+    auto problem = exec(db, create_table_sql);
+    if (!problem) problem = exec(db, "COMMIT");
+    if (problem && !sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+    return problem;
 }
 
 Check create_parent_folder(const fs::path& path) {
@@ -213,10 +244,66 @@ Check open_and_load(const fs::path& path, SqliteDb& db, PrefMap& values) {
     if (auto problem = check_layout(db.get(), fresh)) return problem;
     if (!fresh)
         if (auto problem = load_values(db.get(), values)) return problem;
-    if (auto problem = configure_for_writing(db.get(), fresh)) return problem;
+    if (auto problem = configure_for_writing(db.get())) return problem;
+    if (fresh) {
+        if (auto problem = create_table(db.get())) return problem;
+        // Whoever made the table first may have written to it already.
+        if (auto problem = load_values(db.get(), values)) return problem;
+    }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_busy_timeout(db.get(), write_busy_ms);
     return std::nullopt;
+}
+
+// Why the file cannot be written where it is, or nothing. Writing needs the folder too: SQLite keeps
+// the -wal and -shm beside the file.
+std::optional<std::string> why_unwritable(const fs::path& path) {
+    std::error_code error;
+    if (!fs::exists(path, error)) return std::nullopt;
+    if (access(path.c_str(), W_OK) != 0) return fmt::format("the file cannot be written: {}", std::strerror(errno));
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (access(folder.c_str(), W_OK) != 0)
+        return fmt::format("its folder {} cannot be written: {}", folder.string(), std::strerror(errno));
+    return std::nullopt;
+}
+
+std::string file_uri(const fs::path& path, std::string_view query) {
+    std::string uri = "file:";
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    for (unsigned char c : (error ? path : absolute).string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c))
+            uri += static_cast<char>(c);
+        else
+            uri += fmt::format("%{:02X}", c);
+    }
+    return uri.append(query);
+}
+
+// Reads without writing a byte. With no -wal beside the file there is nothing else to read, and
+// "immutable" lets SQLite make no side file at all: a -shm made here would take the read-only
+// file's permissions and keep every later run from writing. A -wal left by an earlier run holds
+// values too, and reading it takes the -shm that came with it.
+Check open_for_reading(const fs::path& path, SqliteDb& db) {
+    std::error_code error;
+    const auto wal_size = fs::file_size(side_file(path, "-wal"), error);
+    const bool has_wal = !error && wal_size > 0;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file_uri(path, has_wal ? "?mode=ro" : "?immutable=1").c_str(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    db.reset(raw);
+    if (rc != SQLITE_OK) return sqlite_problem(raw, rc, "opening to read");
+    sqlite3_busy_timeout(raw, open_busy_ms);
+    return std::nullopt;
+}
+
+Check read_only_load(const fs::path& path, SqliteDb& db, PrefMap& values) {
+    if (auto problem = open_for_reading(path, db)) return problem;
+    if (auto problem = check_integrity(db.get())) return problem;
+    bool fresh = false;
+    if (auto problem = check_layout(db.get(), fresh)) return problem;
+    if (fresh) return std::nullopt;
+    return load_values(db.get(), values);
 }
 
 // SQLite creates side files of its own while finding out that a file is damaged. Those are not
@@ -239,6 +326,7 @@ void remove_files(const std::vector<fs::path>& files) {
 }  // namespace
 
 PrefFile::Opened PrefFile::open(const fs::path& path) {
+    if (auto why = why_unwritable(path)) return open_read_only(path, *why);
     Opened opened;
     SqliteDb db;
     const std::vector<fs::path> own_side_files = missing_side_files(path);
@@ -259,6 +347,20 @@ PrefFile::Opened PrefFile::open(const fs::path& path) {
     }
     opened.status = Status::ok;
     opened.file = std::move(file);
+    return opened;
+}
+
+PrefFile::Opened PrefFile::open_read_only(const fs::path& path, const std::string& why) {
+    Opened opened;
+    SqliteDb db;
+    if (auto problem = read_only_load(path, db, opened.values)) {
+        opened.status = problem->status;
+        opened.problem = std::move(problem->what);
+        opened.values.clear();
+        return opened;
+    }
+    opened.status = Status::read_only;
+    opened.problem = why;
     return opened;
 }
 

@@ -36,17 +36,19 @@ public:
         ok,
         damaged,      // the bytes are not a store we can read
         unavailable,  // the disk or another process is in the way; the file itself may be fine
+        read_only,    // the file or its folder cannot be written: the values were read, nothing can be saved
     };
 
     struct Opened {
         Status status = Status::unavailable;
         std::unique_ptr<PrefFile> file;  // set when ok
-        PrefMap values;                  // what the file held, when ok
-        std::string problem;             // why not, otherwise
+        PrefMap values;                  // what the file held, when ok or read_only
+        std::string problem;             // why not, otherwise (for read_only: why it cannot be written)
     };
 
-    // Creates the file (and its folder) when missing. A damaged file is closed without
-    // checkpointing so its bytes and side files stay exactly as found.
+    // Creates the file (and its folder) when missing; two processes may do so at once. A damaged
+    // file is closed without checkpointing so its bytes and side files stay exactly as found. A file
+    // that cannot be written is only read, and leaves no side file behind that it did not find.
     static Opened open(const std::filesystem::path& path);
 
     ~PrefFile();
@@ -62,6 +64,7 @@ public:
     bool moved() const;
 
 private:
+    static Opened open_read_only(const std::filesystem::path& path, const std::string& why);
     explicit PrefFile(SqliteDb db);
     bool prepare_writes();
     bool run(const SqliteStatement& statement);

@@ -33,6 +33,11 @@ PrefFile::Opened open_or_replace(const fs::path& path) {
 
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
     PrefFile::Opened opened = open_or_replace(file);
+    if (opened.status == PrefFile::Status::read_only) {
+        log_error("prefs: {} is read-only ({}); the saved progress is shown, but nothing will be saved this session",
+                  file.string(), opened.problem);
+        return std::unique_ptr<PrefStore>(new PrefStore(file, nullptr, opened.values));
+    }
     if (opened.status != PrefFile::Status::ok) {
         log_error("prefs: cannot use {} ({}); preferences will not be saved this session", file.string(),
                   opened.problem);

@@ -3,8 +3,9 @@
 // SQLite file only when the engine calls flush() (end of frame, scene load, quit). Reads never
 // touch the disk, and a write is one small transaction holding just the keys that changed.
 //
-// The store never stops the game: a damaged file is set aside and replaced, and when no file
-// can be written at all the store keeps working in memory. Main thread only.
+// The store never stops the game: a damaged file is set aside and replaced, a file that cannot be
+// written is read and its values shown, and when no file can be written at all the store keeps
+// working in memory. Main thread only.
 
 #include "platform/prefs/pref_file.h"
 #include "platform/prefs/pref_value.h"

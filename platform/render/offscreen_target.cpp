@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace ho {
 
@@ -93,17 +95,36 @@ PixelImage read_framebuffer(GLuint framebuffer, int width, int height) {
     return image;
 }
 
+namespace {
+
+void append_bytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+// The file as a whole, every step checked: a full disk shows only when the buffered bytes are
+// written out, at the flush or the close.
+bool write_whole_file(const std::string& path, const std::string& bytes, std::string* error) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    if (file && std::fclose(file) != 0) ok = false;
+    if (!ok && error) *error = fmt::format("cannot write '{}'{}{}", path, errno ? ": " : "", errno ? std::strerror(errno) : "");
+    return ok;
+}
+
+}  // namespace
+
 bool write_png(const PixelImage& image, const std::string& path, std::string* error) {
     if (image.width <= 0 || image.height <= 0) {
         if (error) *error = "the picture is empty";
         return false;
     }
-    errno = 0;
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-        if (error) *error = fmt::format("cannot write '{}'{}{}", path, errno ? ": " : "", errno ? std::strerror(errno) : "");
+    std::string png;
+    if (!stbi_write_png_to_func(append_bytes, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+        if (error) *error = fmt::format("cannot encode '{}'", path);
         return false;
     }
-    return true;
+    return write_whole_file(path, png, error);
 }
 
 }  // namespace ho

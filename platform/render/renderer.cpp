@@ -61,7 +61,10 @@ void Renderer::draw() {
         int width = 0, height = 0;
         window_->drawable_size(&width, &height);
         std::string error;
-        if (!write_png(read_framebuffer(0, width, height), path, &error)) log_error("screenshot not written: {}", error);
+        if (!write_png(read_framebuffer(0, width, height), path, &error)) {
+            log_error("screenshot not written: {}", error);
+            screenshot_failed_ = true;
+        }
     }
     window_->present();
 }
@@ -69,6 +72,7 @@ void Renderer::draw() {
 bool Renderer::capture(const std::string& png_path) {
     if (!draw_frame()) {
         log_error("screenshot '{}' not taken: no window to draw in", png_path);
+        screenshot_failed_ = true;
         return false;
     }
     int width = 0, height = 0;
@@ -76,6 +80,7 @@ bool Renderer::capture(const std::string& png_path) {
     std::string error;
     if (!write_png(read_framebuffer(0, width, height), png_path, &error)) {
         log_error("screenshot not written: {}", error);
+        screenshot_failed_ = true;
         return false;
     }
     return true;

@@ -38,6 +38,8 @@ public:
     // The next drawn frame is also written to `png_path`, read before it is presented.
     void request_screenshot(std::string png_path) { pending_screenshot_ = std::move(png_path); }
     bool screenshot_pending() const { return pending_screenshot_.has_value(); }
+    // True once a requested screenshot could not be taken or written (after its error line).
+    bool screenshot_failed() const { return screenshot_failed_; }
     // Draws the world as it is now and writes it, without presenting (for the last frame at quit).
     bool capture(const std::string& png_path);
 
@@ -56,6 +58,7 @@ private:
     int close_listener_ = 0;
     std::unique_ptr<FrameRenderer> frame_;
     std::optional<std::string> pending_screenshot_;
+    bool screenshot_failed_ = false;
     bool paused_ = false;
 };
 

@@ -305,25 +305,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the visual body ----
 
-TEST_F(Locomotion, LegOptionsWithoutLegsReportOnceAFrameAndLeaveTheBodyAlone) {
+TEST_F(Locomotion, LegOptionsWithoutLegsReportOncePerSceneAndLeaveTheBodyAlone) {
     struct Case {
         bool centroid;
         bool normal;
     };
+    ho::LogCapture log;
     for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
         SCOPED_TRACE(std::string(c.centroid ? "centroid " : "") + (c.normal ? "normal" : ""));
         spider->legCentroidAdjustment = c.centroid;
         spider->legNormalAdjustment = c.normal;
         wake();
-        world.run_frames(2);
-        ho::LogCapture log;
-        world.run_frames(5);
-        EXPECT_EQ(log.count(no_legs_for_centroid), c.centroid ? 5u : 0u);
-        EXPECT_EQ(log.count(no_legs_for_normal), c.normal ? 5u : 0u);
-        EXPECT_EQ(log.errors(), (c.centroid ? 5u : 0u) + (c.normal ? 5u : 0u));
+        world.run_frames(7);
         EXPECT_TRUE(near(body->transform().position(), position(), 1e-6f));
         EXPECT_LT(ho::angle_between(body->transform().rotation(), squirrel->transform().rotation()), 0.01f);
     }
+    // Every frame of every case lacked legs; the scene heard of each lack once.
+    EXPECT_EQ(log.count(no_legs_for_centroid), 1u);
+    EXPECT_EQ(log.count(no_legs_for_normal), 1u);
+    EXPECT_EQ(log.errors(), 2u) << testing::PrintToString(log.texts());
 }
 
 TEST_F(Locomotion, TheBodySitsOverTheFeetByTheWeights) {

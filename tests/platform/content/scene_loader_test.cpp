@@ -353,3 +353,105 @@ TEST_F(ContentSceneFile, EveryTruncationOfASceneFileIsOneError) {
 }
 
 }  // namespace
+
+// ---- limits: files a few lines long that would ask for the whole stack or all memory ----
+
+// "T0" ... "T<count-1>", one a line (template i on line i + 2); `body(i)` gives each one's keys
+// after its name.
+template <typename Body>
+std::string chained_templates(int count, Body body, const std::string& objects) {
+    std::string text = "{\"templates\": [\n";
+    for (int i = 0; i < count; ++i)
+        text += fmt::format("  {{\"name\": \"T{}\"{}}}{}\n", i, body(i), i + 1 < count ? "," : "");
+    return text + "],\n\"objects\": [" + objects + "]}";
+}
+
+// Straight into a scene of its own, so the loader's one line is all the log holds.
+bool load_alone(ho::World& world, const std::string& text) {
+    ho::Scene scene("test", -1);
+    return ho::load_scene_text(world, scene, text, "level.json");
+}
+
+// Objects nested `levels` deep on one line, the innermost with `innermost` keys.
+std::string nested(int levels, const std::string& innermost) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += fmt::format("{{\"name\": \"N{}\", \"children\": [", i);
+    text += "{\"name\": \"Leaf\"" + innermost + "}";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
+}
+
+struct OverLimit {
+    const char* what;
+    std::string text;
+    std::string error;  // the start of the one error line
+};
+
+TEST_F(ContentSceneFile, TemplatesThatWouldExhaustStackOrMemoryAreOneErrorWithTheLine) {
+    const int chain = 40;
+    const OverLimit cases[] = {
+        {"a chain of templates, each including the next",
+         chained_templates(chain, [&](int i) { return i + 1 < chain ? fmt::format(", \"template\": \"T{}\"", i + 1) : std::string(); },
+                           "{\"name\": \"Start\", \"template\": \"T0\"}"),
+         // T31 asks for the 33rd template of the chain.
+         fmt::format("level.json:{}: template T31: templates include templates more than {} deep (T0 > ... > T32)",
+                     31 + 2, ho::max_template_depth)},
+        {"templates that each hold two copies of the next",
+         chained_templates(25, [](int i) {
+             return i < 24 ? fmt::format(", \"children\": [{{\"name\": \"a\", \"template\": \"T{0}\"}}, {{\"name\": \"b\", \"template\": \"T{0}\"}}]", i + 1)
+                           : std::string();
+         }, "{\"name\": \"Start\", \"template\": \"T0\"}"),
+         "level.json:"},
+        {"copies of deep templates nesting deeper than any file can",
+         chained_templates(2, [](int i) {
+             return fmt::format(", \"children\": [{}]", nested(120, i == 0 ? "" : ", \"template\": \"T0\""));
+         }, nested(20, ", \"template\": \"T1\"")),
+         "level.json:5: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ho::LogCapture log;
+        EXPECT_FALSE(load_alone(world, c.text));
+        const std::string error = content_test::only_error(log);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+TEST_F(ContentSceneFile, EachLimitNamesWhatItCounts) {
+    ho::LogCapture log;
+    std::string doubling = chained_templates(25, [](int i) {
+        return i < 24 ? fmt::format(", \"children\": [{{\"name\": \"a\", \"template\": \"T{0}\"}}, {{\"name\": \"b\", \"template\": \"T{0}\"}}]", i + 1)
+                      : std::string();
+    }, "");
+    EXPECT_FALSE(load_alone(world, doubling));
+    EXPECT_NE(content_test::only_error(log).find(fmt::format("the file makes more than {} objects", ho::max_objects_per_file)),
+              std::string::npos);
+    log.clear();
+    EXPECT_FALSE(load_alone(world, chained_templates(2, [](int i) {
+        return fmt::format(", \"children\": [{}]", nested(120, i == 0 ? "" : ", \"template\": \"T0\""));
+    }, nested(20, ", \"template\": \"T1\""))));
+    EXPECT_NE(content_test::only_error(log).find(fmt::format("nests objects more than {} deep", ho::max_object_depth)),
+              std::string::npos);
+}
+
+TEST_F(ContentSceneFile, FilesJustInsideTheLimitsLoad) {
+    ho::LogCapture log;
+    // 32 templates in a chain, and a copy of a 239-deep template tree 16 levels down: 254 in all.
+    EXPECT_TRUE(load_alone(world, chained_templates(ho::max_template_depth,
+                                       [](int i) { return i + 1 < ho::max_template_depth ? fmt::format(", \"template\": \"T{}\"", i + 1) : std::string(); },
+                                       "{\"name\": \"Start\", \"template\": \"T0\"}")));
+    EXPECT_TRUE(load_alone(world, chained_templates(2, [](int i) {
+        return fmt::format(", \"children\": [{}]", nested(118, i == 0 ? "" : ", \"template\": \"T0\""));
+    }, nested(15, ", \"template\": \"T1\""))));
+    EXPECT_EQ(log.errors(), 0u) << testing::PrintToString(log.texts());
+}
+
+TEST_F(ContentSceneFile, ADeviceOrAnEndlessFileIsOneErrorNotAHang) {
+    content_test::TempFolder folder;
+    const auto link = folder.path() / "level.json";
+    std::filesystem::create_symlink("/dev/zero", link);
+    ho::Scene scene("test", -1);
+    ho::LogCapture log;
+    EXPECT_FALSE(ho::load_scene_file(world, scene, link, "scenes/level.json"));
+    EXPECT_EQ(content_test::only_error(log).rfind("scenes/level.json: is longer than 64 MB", 0), 0u);
+}
