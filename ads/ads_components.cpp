@@ -6,6 +6,7 @@
 #include "ads/adsshow.h"
 #include "ads/gdpr_script.h"
 #include "ads/loadingadsoff.h"
+#include "ads/privacy_choices.h"
 #include "ads/secondary_ads_initilization.h"
 #include "ads/secondary_banner_ad.h"
 #include "ads/secondary_intertisial.h"
@@ -24,6 +25,7 @@ void register_ads_components(ho::Registry& registry) {
     register_loadingadsoff(registry);
     register_ad_overlay(registry);
     register_ads_relay(registry);
+    register_privacy_choices(registry);
 }
 
 }  // namespace game

@@ -349,10 +349,20 @@ void AdsController::show_primary_rewarded() {
     });
 }
 
+// Offline, an interstitial request does nothing at all; online, the loading overlay comes first.
+bool AdsController::interstitial_may_start() { return online() && show_overlay(ob, AdloadingScreen, "AdloadingScreen"); }
+
+// Offline, a rewarded request gets the no-internet notice instead of the loading overlay.
+bool AdsController::rewarded_may_start() {
+    if (!online()) {
+        show_overlay(obnointernet, nointernetconnect, "nointernetconnect");
+        return false;
+    }
+    return show_overlay(ob, AdloadingScreen, "AdloadingScreen");
+}
+
 void AdsController::ShowInterstitialAd() {
-    if (!online()) return;
-    if (!show_overlay(ob, AdloadingScreen, "AdloadingScreen")) return;
-    start_routine(Int_primarypriority());
+    if (interstitial_may_start()) start_routine(Int_primarypriority());
 }
 
 ho::Routine AdsController::Int_primarypriority() {
@@ -364,9 +374,7 @@ ho::Routine AdsController::Int_primarypriority() {
 }
 
 void AdsController::ShowInterstitialAd_SecondaryPriority() {
-    if (!online()) return;
-    if (!show_overlay(ob, AdloadingScreen, "AdloadingScreen")) return;
-    start_routine(Int_secondarypriority());
+    if (interstitial_may_start()) start_routine(Int_secondarypriority());
 }
 
 // The secondary network is asked whether or not its placement has loaded; one that cannot play
@@ -380,12 +388,7 @@ ho::Routine AdsController::Int_secondarypriority() {
 }
 
 void AdsController::ShowRewardedAd() {
-    if (!online()) {
-        show_overlay(obnointernet, nointernetconnect, "nointernetconnect");
-        return;
-    }
-    if (!show_overlay(ob, AdloadingScreen, "AdloadingScreen")) return;
-    start_routine(reward_primarypriority());
+    if (rewarded_may_start()) start_routine(reward_primarypriority());
 }
 
 // A held rewarded video is offered again even once shown: the network's can-show is not asked.
@@ -400,12 +403,7 @@ ho::Routine AdsController::reward_primarypriority() {
 }
 
 void AdsController::ShowRewardedAd_SecondaryPriority() {
-    if (!online()) {
-        show_overlay(obnointernet, nointernetconnect, "nointernetconnect");
-        return;
-    }
-    if (!show_overlay(ob, AdloadingScreen, "AdloadingScreen")) return;
-    start_routine(reward_secondarypriority());
+    if (rewarded_may_start()) start_routine(reward_secondarypriority());
 }
 
 ho::Routine AdsController::reward_secondarypriority() {

@@ -136,6 +136,8 @@ private:
     bool show_overlay(ho::Ref<ho::Object>& live, const ho::Ref<ho::Object>& original, const char* field);
     void raise(const AdEvent& event, const char* name);
     bool online();
+    bool interstitial_may_start();
+    bool rewarded_may_start();
     void show_primary_rewarded();
     void show_secondary_interstitial();
 

@@ -10,10 +10,7 @@ void SecondaryIntertisial::awake() {
     _adUnitId = platform_placement(world().service<ho::Device>().platform(), "Interstitial_Android", "Interstitial_iOS");
 }
 
-void SecondaryIntertisial::LoadAd() {
-    ho::log_info("Loading Ad: {}", _adUnitId);
-    ho::secondary_ads(world()).load(_adUnitId, this);
-}
+void SecondaryIntertisial::LoadAd() { load_placement(world(), _adUnitId, this); }
 
 void SecondaryIntertisial::ShowAd() {
     ho::log_info("Showing Ad: {}", _adUnitId);

@@ -10,10 +10,7 @@ void SecondaryRewarded::awake() {
     _adUnitId = platform_placement(world().service<ho::Device>().platform(), "Rewarded_Android", "Rewarded_iOS");
 }
 
-void SecondaryRewarded::LoadAd() {
-    ho::log_info("Loading Ad: {}", _adUnitId);
-    ho::secondary_ads(world()).load(_adUnitId, this);
-}
+void SecondaryRewarded::LoadAd() { load_placement(world(), _adUnitId, this); }
 
 void SecondaryRewarded::ShowAd() { ho::secondary_ads(world()).show(_adUnitId, this); }
 

@@ -1,5 +1,6 @@
 #include "app/dump.h"
 
+#include "ads/ads_dump.h"
 #include "levels/level1.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigid_body.h"
@@ -144,6 +145,7 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["level_director"] = dump_level_director(world);
     out["buttons"] = dump_buttons(world);
     out["food"] = dump_food(world);
+    out["ads"] = dump_ads(world);
     out["log"] = dump_log();
     return out;
 }
