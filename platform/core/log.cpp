@@ -9,9 +9,6 @@ namespace {
 // Ad callbacks may log from their worker thread before handing work over, so the log is locked.
 struct LogState {
     std::mutex mutex;
-    // Sinks run outside `mutex` (one may add or remove a sink) but one line at a time, so a sink
-    // written for one thread stays right when a worker thread logs too.
-    std::recursive_mutex sink_mutex;
     std::vector<std::pair<int, Log::Sink>> sinks;
     std::deque<LogLine> recent;
     int next_id = 1;
@@ -46,7 +43,6 @@ void Log::write(LogLevel level, std::string text) {
         for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
         if (s.echo) std::fprintf(stderr, "[%s] %s\n", to_string(level), line.text.c_str());
     }
-    std::lock_guard sink_lock(s.sink_mutex);
     for (auto& sink : sinks) sink(line);
 }
 
