@@ -1,5 +1,6 @@
 #include "app/game_components.h"
 
+#include "platform/ads/ads_components.h"
 #include "platform/content/content_components.h"
 #include "platform/content/models/model_components.h"
 #include "platform/audio/audio_components.h"
@@ -25,6 +26,7 @@ void register_game_components(ho::Registry& registry) {
     ho::register_render_components(registry);
     ho::register_audio_components(registry);
     ho::register_timeline_components(registry);
+    ho::register_ads_components(registry);
     register_shell_components(registry);
     register_player_components(registry);
     register_creature_components(registry);

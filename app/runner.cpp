@@ -3,6 +3,7 @@
 #include "app/dump.h"
 #include "app/game_components.h"
 #include "app/script.h"
+#include "platform/ads/ad_services.h"
 #include "platform/content/scene_library.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
@@ -38,6 +39,7 @@ void install_services(ho::World& world) {
     world.service<ho::Device>();
     world.service<ho::Settings>();
     world.service<ho::Prefs>();
+    world.service<ho::AdServices>();
 }
 
 bool apply_settings(ho::World& world, const RunOptions& options) {
@@ -52,6 +54,8 @@ void open_store(ho::World& world, const RunOptions& options) {
     std::filesystem::path file =
         options.prefs_file ? std::filesystem::path(*options.prefs_file) : ho::user_data_folder() / "prefs.db";
     world.service<ho::Prefs>().use(ho::PrefStore::open(file));
+    // The consent service keeps the player's answer in its own file beside the store.
+    ho::ad_services(world).set_consent_file(ho::AdServices::consent_file_beside(file));
 }
 
 // --pref KEY=VALUE with the key's own type; returns what is wrong, or nothing.

@@ -70,11 +70,14 @@ public:
 
     // What a player's press does, for tests that do not go through the UI: the showing advert's
     // close control (pays a rewarded one whose countdown has run out) and the consent form's
-    // buttons. False when there is nothing to press.
+    // buttons (`none` presses Options). False when there is nothing to press.
     bool press_advert_close();
     bool press_consent(ConsentChoice choice);
 
+    // Start of a frame: what fell due on the networks' clock, app-state notices, then the
+    // next-frame queue. End of a frame: the worker threads are joined.
     void begin_frame() override;
+    void end_frame() override;
     void before_quit() override;
 
 private:

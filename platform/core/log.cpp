@@ -9,6 +9,10 @@ namespace {
 // Ad callbacks may log from their worker thread before handing work over, so the log is locked.
 struct LogState {
     std::mutex mutex;
+    // Sinks run outside `mutex` (one may read the recent lines) but one line at a time: a capture's
+    // list or a log file is not safe to write from two worker threads at once. Recursive, so a
+    // sink that itself logs does not stop the game.
+    std::recursive_mutex sink_calls;
     std::vector<std::pair<int, Log::Sink>> sinks;
     std::deque<LogLine> recent;
     int next_id = 1;
@@ -43,6 +47,7 @@ void Log::write(LogLevel level, std::string text) {
         for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
         if (s.echo) std::fprintf(stderr, "[%s] %s\n", to_string(level), line.text.c_str());
     }
+    std::lock_guard calls(s.sink_calls);
     for (auto& sink : sinks) sink(line);
 }
 
