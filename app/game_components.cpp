@@ -31,7 +31,7 @@ void register_game_components(ho::Registry& registry) {
     register_player_components(registry);
     register_creature_components(registry);
     register_level_components(registry);
-    register_ads_components(registry);
+    game::register_ads_components(registry);
 }
 
 }  // namespace game
