@@ -7,3 +7,8 @@ cd "$(dirname "$0")/.."
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize -j "$(nproc)" "$@"
+# The advert tests once more under ThreadSanitizer, as their networks call back from worker threads.
+# Only the programs those tests need are built there.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan -j "$(nproc)" -R '^Ads'

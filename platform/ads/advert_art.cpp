@@ -38,8 +38,12 @@ void tree(Object& parent, const std::string& name, vec2 foot, float height) {
 // A sitting squirrel facing right, `scale` 1 about 200 pixels tall, its feet at `foot`.
 void squirrel(Object& parent, vec2 foot, float scale, const vec4& fur) {
     auto at = [&](float x, float y) { return vec2{foot.x + x * scale, foot.y + y * scale}; };
-    circle(parent, "Tail", at(-70.0f, -120.0f), 70.0f * scale, fur);
-    circle(parent, "Tail tip", at(-95.0f, -175.0f), 38.0f * scale, fur * vec4(1.1f, 1.1f, 1.1f, 1.0f));
+    // The tail rises from the back and curls forward over it, as a squirrel sits.
+    const vec4 tail_light = fur * vec4(1.12f, 1.12f, 1.12f, 1.0f);
+    circle(parent, "Tail base", at(-52.0f, -45.0f), 40.0f * scale, fur);
+    circle(parent, "Tail middle", at(-82.0f, -105.0f), 48.0f * scale, tail_light);
+    circle(parent, "Tail upper", at(-76.0f, -170.0f), 46.0f * scale, fur);
+    circle(parent, "Tail tip", at(-38.0f, -212.0f), 32.0f * scale, tail_light);
     circle(parent, "Body", at(0.0f, -60.0f), 58.0f * scale, fur);
     circle(parent, "Belly", at(18.0f, -52.0f), 34.0f * scale, fur_belly);
     circle(parent, "Head", at(35.0f, -140.0f), 38.0f * scale, fur);
@@ -64,7 +68,7 @@ void level_picture(Object& panel, vec2 size) {
     ad_shape(panel, "River", {size.x * 0.45f, horizon + size.y * 0.08f, size.x * 0.55f, size.y * 0.09f}, river, size.y * 0.045f);
     tree(panel, "Far oak", {size.x * 0.62f, horizon + 4.0f}, size.y * 0.45f);
     tree(panel, "Birch", {size.x * 0.9f, horizon + 10.0f}, size.y * 0.5f);
-    tree(panel, "Old oak", {size.x * 0.14f, size.y * 0.92f}, size.y * 0.85f);
+    tree(panel, "Old oak", {size.x * 0.16f, size.y * 0.92f}, size.y * 0.85f);
     squirrel(panel, {size.x * 0.36f, size.y * 0.9f}, size.y / 520.0f, fur_red);
     for (int i = 0; i < 3; ++i)
         circle(panel, "Nut " + std::to_string(i), {size.x * (0.5f + 0.05f * i), size.y * 0.86f}, size.y * 0.018f, acorn);
@@ -83,6 +87,10 @@ void fur_picture(Object& panel, vec2 size) {
                           {0.90f, 0.82f, 0.66f, 1.0f}};
     for (int i = 0; i < 4; ++i)
         circle(panel, "Coat " + std::to_string(i), {size.x * (0.66f + 0.08f * i), size.y * 0.78f}, size.y * 0.045f, coats[i]);
+    ad_shape(panel, "Tag", {size.x * 0.6f, size.y * 0.3f, size.x * 0.34f, size.y * 0.26f}, glow, 16.0f);
+    ad_text(panel, "Tag name", {size.x * 0.6f, size.y * 0.31f, size.x * 0.34f, size.y * 0.13f}, "EMBER", size.y * 0.1f, shop);
+    ad_text(panel, "Tag price", {size.x * 0.6f, size.y * 0.43f, size.x * 0.34f, size.y * 0.1f}, "a new fur for your squirrel",
+            size.y * 0.05f, shop);
 }
 
 }  // namespace

@@ -249,12 +249,15 @@ bool AdvertScreen::present_consent(std::function<void(ConsentChoice)> answered) 
                               "data about this device to choose adverts for you. Without it you still see adverts, "
                               "only ones not chosen for you.",
                               24.0f, ink)->object();
+    summary->get_component<Text>()->vertical_align = TextVerticalAlign::top;
     Object* details = &ad_text(*panel, "Details", {48.0f, 96.0f, size.x - 96.0f, 240.0f},
                               "Accept: adverts may be personalised with data about this device.\n"
                               "Reject: only non-personalised adverts are shown.\n"
                               "Either way the game stays the same, and you can change your choice from the "
                               "settings screen's privacy button.",
                               22.0f, ink)->object();
+    details->get_component<Text>()->vertical_align = TextVerticalAlign::top;
+    details->get_component<Text>()->align = TextAlign::left;
     details->set_active(false);
 
     auto* dialog = root->add_component<ConsentDialog>();

@@ -116,24 +116,41 @@ struct LocalSecondaryNetwork::Core {
         return std::nullopt;
     }
 
+    // Puts the banner on screen or takes it off, and tells the show options when that changed.
     void refresh_banner() {
+        const bool was_visible = banner_visible;
         banner_visible = banner_wanted && banner_loaded;
         if (banner_visible)
             context.screen.show_banner(slot, {AdNetwork::secondary, AdSize::banner(), screen_position(banner_position),
                                               banner_personalised});
         else
             context.screen.hide_banner(slot);
+        if (banner_visible == was_visible) return;
+        const auto& told = banner_visible ? banner_options.on_shown : banner_options.on_hidden;
+        if (told) context.queue.post(told);
     }
 };
 
 namespace {
 
-// A listener held as the network holds it: by pointer, with its lifetime token checked first.
+// A listener as the network holds it: by pointer, with the lifetime token taken when the game
+// handed it over, so a listener gone by the time of the answer is never touched.
 template <typename Listener>
-void tell(MainThreadQueue& queue, Listener* listener, std::function<void(Listener&)> event) {
-    if (!listener) return;
-    queue.post([token = listener->listener_token(), listener, event = std::move(event)] {
-        if (!token.expired()) event(*listener);
+struct Held {
+    Listener* listener = nullptr;
+    std::weak_ptr<char> token;
+};
+
+template <typename Listener>
+Held<Listener> hold(Listener* listener) {
+    return listener ? Held<Listener>{listener, listener->listener_token()} : Held<Listener>{};
+}
+
+template <typename Listener>
+void tell(MainThreadQueue& queue, const Held<Listener>& held, std::function<void(Listener&)> event) {
+    if (!held.listener) return;
+    queue.post([held, event = std::move(event)] {
+        if (!held.token.expired()) event(*held.listener);
     });
 }
 
@@ -157,8 +174,9 @@ void LocalSecondaryNetwork::initialize(std::string_view game_id, bool test_mode,
     Core& core = *core_;
     if (core.start != Core::Start::not_started) return;
     MainThreadQueue& queue = core.context.queue;
+    const auto held = hold(listener);
     if (!is_supported()) {
-        tell<SecondaryInitListener>(queue, listener, [](SecondaryInitListener& l) {
+        tell<SecondaryInitListener>(queue, held, [](SecondaryInitListener& l) {
             l.OnInitializationFailed(SecondaryInitError::internal_error, "the network does not serve this platform");
         });
         return;
@@ -166,19 +184,19 @@ void LocalSecondaryNetwork::initialize(std::string_view game_id, bool test_mode,
     core.start = Core::Start::pending;
     core.test_mode = test_mode;
     std::weak_ptr<Core> weak = core_;
-    core.context.clock.after(core.behaviour.latency(), [weak, id = std::string(game_id), listener] {
+    core.context.clock.after(core.behaviour.latency(), [weak, id = std::string(game_id), held] {
         auto c = weak.lock();
         if (!c) return;
         if (id.empty()) {
             c->start = Core::Start::not_started;
-            tell<SecondaryInitListener>(c->context.queue, listener, [](SecondaryInitListener& l) {
+            tell<SecondaryInitListener>(c->context.queue, held, [](SecondaryInitListener& l) {
                 l.OnInitializationFailed(SecondaryInitError::invalid_argument, "the game identifier is empty");
             });
             return;
         }
         c->start = Core::Start::done;
         c->game_id = id;
-        tell<SecondaryInitListener>(c->context.queue, listener, [](SecondaryInitListener& l) { l.OnInitializationComplete(); });
+        tell<SecondaryInitListener>(c->context.queue, held, [](SecondaryInitListener& l) { l.OnInitializationComplete(); });
     });
 }
 
@@ -194,17 +212,18 @@ void LocalSecondaryNetwork::load(std::string_view placement, SecondaryLoadListen
     auto refusal = core.refusal(placement, PlacementKind::interstitial);
     const bool personalised = core.personalised();
     std::weak_ptr<Core> weak = core_;
-    core.context.clock.after(core.behaviour.latency(), [weak, name = std::string(placement), refusal, personalised, listener] {
+    core.context.clock.after(core.behaviour.latency(), [weak, name = std::string(placement), refusal, personalised,
+                                                        held = hold(listener)] {
         auto c = weak.lock();
         if (!c) return;
         if (refusal) {
-            tell<SecondaryLoadListener>(c->context.queue, listener, [name, refusal](SecondaryLoadListener& l) {
+            tell<SecondaryLoadListener>(c->context.queue, held, [name, refusal](SecondaryLoadListener& l) {
                 l.OnAdsFailedToLoad(name, refusal->error, refusal->message);
             });
             return;
         }
         c->loaded[name] = personalised;
-        tell<SecondaryLoadListener>(c->context.queue, listener, [name](SecondaryLoadListener& l) { l.OnAdsAdLoaded(name); });
+        tell<SecondaryLoadListener>(c->context.queue, held, [name](SecondaryLoadListener& l) { l.OnAdsAdLoaded(name); });
     });
 }
 
@@ -212,8 +231,9 @@ void LocalSecondaryNetwork::show(std::string_view placement, SecondaryShowListen
     Core& core = *core_;
     MainThreadQueue& queue = core.context.queue;
     const std::string name(placement);
+    const auto held = hold(listener);
     auto fail = [&](SecondaryShowError error, std::string message) {
-        tell<SecondaryShowListener>(queue, listener, [name, error, message](SecondaryShowListener& l) {
+        tell<SecondaryShowListener>(queue, held, [name, error, message](SecondaryShowListener& l) {
             l.OnAdsShowFailure(name, error, message);
         });
     };
@@ -221,28 +241,28 @@ void LocalSecondaryNetwork::show(std::string_view placement, SecondaryShowListen
     if (core.start != Core::Start::done) return fail(SecondaryShowError::not_initialized, "the network is not initialised");
     if (kind == PlacementKind::unknown || kind == PlacementKind::banner)
         return fail(SecondaryShowError::invalid_argument, "no such placement: " + name);
-    auto held = core.loaded.find(placement);
-    if (held == core.loaded.end()) return fail(SecondaryShowError::not_ready, "the placement " + name + " is not loaded");
+    auto stock = core.loaded.find(placement);
+    if (stock == core.loaded.end()) return fail(SecondaryShowError::not_ready, "the placement " + name + " is not loaded");
     if (core.context.screen.busy()) return fail(SecondaryShowError::already_showing, "another advert is on screen");
 
     const bool rewarded = kind == PlacementKind::rewarded;
     FullScreenRequest request;
     request.format = format_of(kind);
     request.network = AdNetwork::secondary;
-    request.personalised = held->second;
+    request.personalised = stock->second;
     request.rewarded = rewarded;
     request.countdown = core.behaviour.countdown();
-    request.closed = [&queue, listener, name, rewarded](bool earned) {
+    request.closed = [&queue, held, name, rewarded](bool earned) {
         const auto state = !rewarded || earned ? ShowCompletionState::completed : ShowCompletionState::skipped;
-        tell<SecondaryShowListener>(queue, listener, [name, state](SecondaryShowListener& l) { l.OnAdsShowComplete(name, state); });
+        tell<SecondaryShowListener>(queue, held, [name, state](SecondaryShowListener& l) { l.OnAdsShowComplete(name, state); });
     };
-    request.clicked = [&queue, listener, name] {
-        tell<SecondaryShowListener>(queue, listener, [name](SecondaryShowListener& l) { l.OnAdsShowClick(name); });
+    request.clicked = [&queue, held, name] {
+        tell<SecondaryShowListener>(queue, held, [name](SecondaryShowListener& l) { l.OnAdsShowClick(name); });
     };
     if (!core.context.screen.present(std::move(request)))
         return fail(SecondaryShowError::internal_error, "there is no screen to show the advert on");
-    core.loaded.erase(held);
-    tell<SecondaryShowListener>(queue, listener, [name](SecondaryShowListener& l) { l.OnAdsShowStart(name); });
+    core.loaded.erase(stock);
+    tell<SecondaryShowListener>(queue, held, [name](SecondaryShowListener& l) { l.OnAdsShowStart(name); });
 }
 
 void LocalSecondaryNetwork::set_banner_position(SecondaryBannerPosition position) {
@@ -278,15 +298,11 @@ void LocalSecondaryNetwork::show_banner(std::string_view placement, BannerShowOp
     core.banner_wanted = true;
     core.banner_options = std::move(options);
     core.refresh_banner();
-    if (core.banner_visible && core.banner_options.on_shown) core.context.queue.post(core.banner_options.on_shown);
 }
 
 void LocalSecondaryNetwork::hide_banner() {
-    Core& core = *core_;
-    const bool was_visible = core.banner_visible;
-    core.banner_wanted = false;
-    core.refresh_banner();
-    if (was_visible && core.banner_options.on_hidden) core.context.queue.post(core.banner_options.on_hidden);
+    core_->banner_wanted = false;
+    core_->refresh_banner();
 }
 
 std::string LocalSecondaryNetwork::test_game_id() const { return core_->behaviour.text("test_game_id", "1000007"); }

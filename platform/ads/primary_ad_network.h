@@ -21,7 +21,9 @@
 //
 // Loads answer after the network's latency (setting `ads.primary.latency`, seconds of real time, so
 // a paused game still gets its adverts), with a fill or an error. An empty unit identifier (the
-// "other" platform) is refused with `invalid_request`; no connection gives `network_error`.
+// "other" platform) is refused with `invalid_request`, a load before initialisation has completed
+// with `not_initialized`; no connection gives `network_error`. Rewarded adverts count down
+// (`ads.primary.countdown`, 5 s by default, at most 30) before their close control pays.
 
 #include "platform/ads/ad_types.h"
 #include "platform/device/device.h"

@@ -8,7 +8,7 @@ namespace {
 
 using test::AdsTest;
 
-class ConsentFlow : public AdsTest {
+class AdsConsent : public AdsTest {
 protected:
     game::GDPRScript* start_script() {
         auto* script = world.create_object("Consent")->add_component<game::GDPRScript>();
@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(ConsentFlow, TheRequestIsForTheDebugGeographyAndNotUnderAge) {
+TEST_F(AdsConsent, TheRequestIsForTheDebugGeographyAndNotUnderAge) {
     world.service<ho::Settings>().set_data({{"consent", {{"test_device_hashed_id", "00112233445566778899AABBCCDDEEFF"}}}});
     start_script();
     const auto& p = fakes->consent->parameters;
@@ -26,7 +26,7 @@ TEST_F(ConsentFlow, TheRequestIsForTheDebugGeographyAndNotUnderAge) {
     EXPECT_EQ(p.debug_settings.test_device_hashed_ids, std::vector<std::string>{"00112233445566778899AABBCCDDEEFF"});
 }
 
-TEST_F(ConsentFlow, NotRequiredLoadsAnAvailableFormWithoutShowingIt) {
+TEST_F(AdsConsent, NotRequiredLoadsAnAvailableFormWithoutShowingIt) {
     struct Case {
         bool available;
         int loads;
@@ -43,7 +43,7 @@ TEST_F(ConsentFlow, NotRequiredLoadsAnAvailableFormWithoutShowingIt) {
     }
 }
 
-TEST_F(ConsentFlow, WhileRequiredTheFormComesBackUntilConsentIsObtained) {
+TEST_F(AdsConsent, WhileRequiredTheFormComesBackUntilConsentIsObtained) {
     start_script();
     ASSERT_EQ(fakes->consent->forms_shown.size(), 1u);
     fakes->consent->dismiss(ho::ConsentStatus::required);
@@ -54,7 +54,7 @@ TEST_F(ConsentFlow, WhileRequiredTheFormComesBackUntilConsentIsObtained) {
     EXPECT_EQ(fakes->consent->forms_shown.size(), 2u) << "obtained: the loop ends";
 }
 
-TEST_F(ConsentFlow, EachErrorIsLoggedAtErrorLevelAndEndsTheFlow) {
+TEST_F(AdsConsent, EachErrorIsLoggedAtErrorLevelAndEndsTheFlow) {
     struct Case {
         const char* step;
         std::function<void(test::FakeConsent&)> fail;
@@ -83,7 +83,7 @@ TEST_F(ConsentFlow, EachErrorIsLoggedAtErrorLevelAndEndsTheFlow) {
     EXPECT_EQ(fakes->consent->form_loads, 1) << "a show error is not retried";
 }
 
-TEST_F(ConsentFlow, LoadConsentSceneReplacesTheScenesWithTheConsentScene) {
+TEST_F(AdsConsent, LoadConsentSceneReplacesTheScenesWithTheConsentScene) {
     std::string loaded;
     world.set_scene_builder([&](ho::World&, ho::Scene&, const ho::SceneRequest& r) {
         loaded = r.name;
@@ -95,7 +95,7 @@ TEST_F(ConsentFlow, LoadConsentSceneReplacesTheScenesWithTheConsentScene) {
     EXPECT_EQ(loaded, "consent");
 }
 
-class AdPoint : public AdsTest {
+class AdsPoint : public AdsTest {
 protected:
     game::Adsshow* ad_point(bool secondary_first, bool rect_banner) {
         ho::Object* o = world.create_object("Ad Point");
@@ -107,7 +107,7 @@ protected:
     }
 };
 
-TEST_F(AdPoint, EachActivationAsksForOneInterstitialInItsOrder) {
+TEST_F(AdsPoint, EachActivationAsksForOneInterstitialInItsOrder) {
     struct Case {
         bool secondary_first;
         int primary_shows, secondary_shows;
@@ -131,7 +131,7 @@ TEST_F(AdPoint, EachActivationAsksForOneInterstitialInItsOrder) {
     }
 }
 
-TEST_F(AdPoint, SwitchedOffBeforeItsFrameIsOverItAsksForNothing) {
+TEST_F(AdsPoint, SwitchedOffBeforeItsFrameIsOverItAsksForNothing) {
     started_controller();
     auto* point = ad_point(false, false);
     point->object().set_active(true);
@@ -141,7 +141,7 @@ TEST_F(AdPoint, SwitchedOffBeforeItsFrameIsOverItAsksForNothing) {
     EXPECT_EQ(fakes->primary->interstitials.back()->shows, 0);
 }
 
-TEST_F(AdPoint, SwitchedOffItHidesTheRectangleBannerWhenThereIsOne) {
+TEST_F(AdsPoint, SwitchedOffItHidesTheRectangleBannerWhenThereIsOne) {
     auto* point = ad_point(false, true);
     auto* controller = make_controller();
     point->object().set_active(true);

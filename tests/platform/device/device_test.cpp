@@ -1,3 +1,5 @@
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 
@@ -55,6 +57,37 @@ TEST(Device, BackgroundAndForegroundReachActiveComponentsOnce) {
     EXPECT_EQ(device.internet_reachability(), ho::Reachability::not_reachable);
     device.vibrate();
     EXPECT_EQ(device.vibrations(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The platform the advert identifiers are chosen for comes from the setting ads.platform.
+TEST(Device, ReportsThePlatformTheSettingNames) {
+    struct Case {
+        const char* setting;  // null: no setting
+        ho::RuntimePlatform expected;
+        std::size_t errors;
+    };
+    const Case cases[] = {
+        {nullptr, ho::RuntimePlatform::android, 0},
+        {"android", ho::RuntimePlatform::android, 0},
+        {"iphone", ho::RuntimePlatform::iphone, 0},
+        {"other", ho::RuntimePlatform::linux_player, 0},
+        {"windows phone", ho::RuntimePlatform::android, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "none");
+        ho::LogCapture log;
+        ho::World world;
+        if (c.setting) world.service<ho::Settings>().set_data({{"ads", {{"platform", c.setting}}}});
+        const auto& device = world.service<ho::Device>();
+        EXPECT_EQ(device.platform(), c.expected);
+        EXPECT_EQ(device.platform(), c.expected);
+        EXPECT_EQ(log.errors(), c.errors) << "an unknown name is reported once";
+    }
+    EXPECT_STREQ(ho::to_string(ho::RuntimePlatform::linux_player), "other");
 }
 
 }  // namespace
