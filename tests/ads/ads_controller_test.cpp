@@ -299,7 +299,13 @@ TEST_F(AdsTest, CallbackStormFromWorkerThreadsReachesTheMainThreadOnly) {
                 fakes->primary->notify_app_state(i % 2 == t % 2 ? ho::AppState::foreground : ho::AppState::background);
         });
     go = true;
-    for (int i = 0; i < 5; ++i) frame();
+    // The main thread keeps using the controller meanwhile, as the menu and the level screen do.
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        controller->HideBanner();
+        controller->ShowBanner();
+        controller->ShowAppOpenAd();
+    }
     for (auto& w : workers) w.join();
     frame();
     frame();
