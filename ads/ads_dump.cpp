@@ -41,7 +41,8 @@ bool loaded(const std::shared_ptr<Ad>& ad) {
 }
 
 json dump_held(const AdsController& c) {
-    return {{"interstitial", loaded(c.interstitialAd)},
+    return {{"banner", c.bannerView && c.bannerView->loaded()},
+            {"interstitial", loaded(c.interstitialAd)},
             {"rewarded", loaded(c.rewardedAd)},
             {"rewarded_interstitial", loaded(c.rewardedInterstitialAd)},
             {"app_open", loaded(c.appOpenAd)}};

@@ -16,12 +16,16 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder); }
 
     // A fresh store each time: the consent form is met again.
-    nlohmann::json run(const char* script, int frames) {
+    nlohmann::json run(const char* script, int frames, const char* settings = nullptr) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::string args = "--headless --dump --frames " + std::to_string(frames) + " --prefs '" +
                            (folder / "prefs.db").string() + "' --script '" + std::string(HO_CONTENT_DIR) +
                            "/scripts/" + script + "'";
+        if (settings) {
+            test::write_file(folder / "settings.json", settings);
+            args += " --settings '" + (folder / "settings.json").string() + "'";
+        }
         auto result = test::run_game(args, folder);
         EXPECT_EQ(result.exit_code, 0) << script << "\n" << result.err;
         if (result.exit_code != 0) return nullptr;
@@ -90,6 +94,17 @@ TEST_F(AdsScripts, FreeCoinsPlaysARewardedAdvertAndPaysFifty) {
     EXPECT_TRUE(paid["ads"]["showing"].is_null());
     EXPECT_EQ(paid["prefs"]["coins"], 50);
     EXPECT_TRUE(has(paid["ads"]["overlays"], "reward_given"));
+}
+
+TEST_F(AdsScripts, OnThePlatformWithoutIdentifiersEveryLoadIsRefusedAndNothingShows) {
+    auto dump = run("ads_other_platform.txt", 400, R"({"ads": {"platform": "other"}})");
+    ASSERT_FALSE(dump.is_null());
+    const auto& ads = dump["ads"];
+    for (const char* format : {"banner", "interstitial", "rewarded", "rewarded_interstitial", "app_open"})
+        EXPECT_EQ(ads["held"][format], false) << format;
+    EXPECT_FALSE(!ads["banner"].is_null() && ads["banner"]["shown"] == true);
+    EXPECT_TRUE(ads["showing"].is_null());
+    EXPECT_FALSE(dump["prefs"].contains("coins") && dump["prefs"]["coins"] != 0);
 }
 
 TEST_F(AdsScripts, OfflineFreeCoinsGivesOneNoInternetOverlay) {
