@@ -237,17 +237,24 @@ void AdsController::attach_full_screen_events(Ad& ad) {
     };
 }
 
+// A load's answer: with an advert, it is held in `held` with its events attached and `then` runs;
+// with an error, or without an advert, nothing changes.
+template <typename Ad>
+ho::AdLoadCallback<Ad> AdsController::keep_in(std::shared_ptr<Ad> AdsController::*held,
+                                             std::function<void(AdsController&, Ad&)> then) {
+    return [self = ho::Ref<AdsController>(this), held, then](std::shared_ptr<Ad> ad, std::optional<ho::AdError> error) {
+        AdsController* c = self.get();
+        if (!c || error || !ad) return;
+        c->*held = ad;
+        c->attach_full_screen_events(*ad);
+        if (then) then(*c, *ad);
+    };
+}
+
 void AdsController::RequestAndLoadInterstitialAd() {
     const std::string unit = unit_id(Andriod_Intertisial_ID, IOS_Intertisial_ID, ho::AdFormat::interstitial);
     if (interstitialAd) interstitialAd->destroy();
-    ho::Ref<AdsController> self(this);
-    primary().load_interstitial(unit, CreateAdRequest(),
-                                [self](std::shared_ptr<ho::InterstitialAd> ad, std::optional<ho::AdError> error) {
-                                    AdsController* c = self.get();
-                                    if (!c || error || !ad) return;
-                                    c->interstitialAd = ad;
-                                    c->attach_full_screen_events(*ad);
-                                });
+    primary().load_interstitial(unit, CreateAdRequest(), keep_in(&AdsController::interstitialAd));
 }
 
 void AdsController::DestroyInterstitialAd() {
@@ -257,30 +264,19 @@ void AdsController::DestroyInterstitialAd() {
 // A held rewarded video is kept until the new one arrives: it may still be showing.
 void AdsController::RequestAndLoadRewardedAd() {
     const std::string unit = unit_id(Andriod_Rewarded_ID, IOS_Rewarded_ID, ho::AdFormat::rewarded);
-    ho::Ref<AdsController> self(this);
-    primary().load_rewarded(unit, CreateAdRequest(),
-                            [self](std::shared_ptr<ho::RewardedAd> ad, std::optional<ho::AdError> error) {
-                                AdsController* c = self.get();
-                                if (!c || error || !ad) return;
-                                c->rewardedAd = ad;
-                                c->attach_full_screen_events(*ad);
-                            });
+    primary().load_rewarded(unit, CreateAdRequest(), keep_in(&AdsController::rewardedAd));
 }
 
 void AdsController::RequestAndLoadRewardedInterstitialAd() {
     const std::string unit =
         unit_id(Andriod_Rewarded_Int_ID, IOS_Rewarded_Int_ID, ho::AdFormat::rewarded_interstitial);
-    ho::Ref<AdsController> self(this);
     primary().load_rewarded_interstitial(
-        unit, CreateAdRequest(), [self](std::shared_ptr<ho::RewardedInterstitialAd> ad, std::optional<ho::AdError> error) {
-            AdsController* c = self.get();
-            if (!c || error || !ad) return;
-            c->rewardedInterstitialAd = ad;
-            c->attach_full_screen_events(*ad);
-            ad->on_paid = [self](const ho::AdValue&) {
+        unit, CreateAdRequest(),
+        keep_in<ho::RewardedInterstitialAd>(&AdsController::rewardedInterstitialAd, [](AdsController& c, auto& ad) {
+            ad.on_paid = [self = ho::Ref<AdsController>(&c)](const ho::AdValue&) {
                 if (AdsController* c = self.get()) c->show_overlay(c->obrewardgiven, c->rewardgivenob, "rewardgivenob");
             };
-        });
+        }));
 }
 
 // ---- the app-open advert ------------------------------------------------------------------------
@@ -292,15 +288,10 @@ void AdsController::RequestAndLoadAppOpenAd() {
     }
     // One fixed sample unit on every platform, whatever Test says.
     const std::string unit = primary().sample_unit_id(ho::AdFormat::app_open, ho::RuntimePlatform::android);
-    ho::Ref<AdsController> self(this);
     primary().load_app_open(unit, ho::ScreenOrientation::portrait, CreateAdRequest(),
-                            [self](std::shared_ptr<ho::AppOpenAd> ad, std::optional<ho::AdError> error) {
-                                AdsController* c = self.get();
-                                if (!c || error || !ad) return;
-                                c->appOpenAd = ad;
-                                c->appOpenExpireTime = c->local_now() + c->APPOPEN_TIMEOUT;
-                                c->attach_full_screen_events(*ad);
-                            });
+                            keep_in<ho::AppOpenAd>(&AdsController::appOpenAd, [](AdsController& c, auto&) {
+                                c.appOpenExpireTime = c.local_now() + c.APPOPEN_TIMEOUT;
+                            }));
 }
 
 bool AdsController::IsAppOpenAdAvailable() const {

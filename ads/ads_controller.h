@@ -19,6 +19,7 @@
 #include "shell/wiring.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,9 @@ private:
     void attach_rectangle_events(ho::BannerView& banner);
     template <typename Ad>
     void attach_full_screen_events(Ad& ad);
+    template <typename Ad>
+    ho::AdLoadCallback<Ad> keep_in(std::shared_ptr<Ad> AdsController::*held,
+                                   std::function<void(AdsController&, Ad&)> then = {});
 
     // Makes a copy of `original` unless `live` still holds one; false when `original` is not set.
     bool show_overlay(ho::Ref<ho::Object>& live, const ho::Ref<ho::Object>& original, const char* field);
