@@ -78,7 +78,8 @@ json dump_ads(ho::World& world) {
             {"showing", dump_showing(world)},
             {"held", dump_held(*controller)},
             {"app_open_expires", dump_app_open_expiry(*controller)},
-            {"consent", ho::to_string(services.consent().status())}};
+            {"consent", ho::to_string(services.consent().status())},
+            {"consent_choice", ho::to_string(services.consent().choice())}};
 }
 
 }  // namespace game

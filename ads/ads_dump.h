@@ -10,7 +10,7 @@ class World;
 namespace game {
 
 // {"initialised": {"primary", "secondary"}, "banner", "banner_rect", "overlays", "showing",
-//  "held", "app_open_expires", "consent"}; null without an ad controller.
+//  "held", "app_open_expires", "consent", "consent_choice"}; null without an ad controller.
 nlohmann::ordered_json dump_ads(ho::World& world);
 
 }  // namespace game

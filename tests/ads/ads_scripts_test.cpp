@@ -67,6 +67,20 @@ TEST_F(AdsScripts, AFreshStoreMeetsTheConsentFormUntilThePlayerChooses) {
     EXPECT_FALSE(has(after["buttons"], "ConsentForm.accept")) << "the form is gone";
 }
 
+TEST_F(AdsScripts, ThePrivacySceneAsksAgainAndLeadsBackToTheMenu) {
+    auto asked = run("ads_privacy.txt", 200);
+    ASSERT_FALSE(asked.is_null());
+    EXPECT_EQ(asked["scene"]["name"], "consent");
+    EXPECT_EQ(asked["ads"]["consent"], "required") << "the stored answer is forgotten";
+    EXPECT_TRUE(has(asked["buttons"], "ConsentForm.reject"));
+
+    auto back = run("ads_privacy.txt", 300);
+    ASSERT_FALSE(back.is_null());
+    EXPECT_EQ(back["scene"]["index"], 0);
+    EXPECT_EQ(back["ads"]["consent"], "obtained");
+    EXPECT_EQ(back["ads"]["consent_choice"], "rejected");
+}
+
 TEST_F(AdsScripts, PausingFromPlayShowsTheLoadingOverlayThenAnInterstitial) {
     auto asked = run("ads_pause.txt", 250);
     ASSERT_FALSE(asked.is_null());
