@@ -2,6 +2,7 @@
 
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
 #include "platform/ui/text.h"
 
 #include <cmath>
@@ -25,6 +26,8 @@ void Advert::click() {
 
 void Advert::update() {
     if (closed_ || !pays_reward || seconds_left <= 0.0f) return;
+    // The video stops while the app is away, as it does on a phone.
+    if (const Device* device = world().find_service<Device>(); device && device->in_background()) return;
     seconds_left = std::max(0.0f, seconds_left - time().unscaled_delta_time());
     refresh_label();
 }

@@ -2,7 +2,8 @@
 // The full-screen advert a player sees, as a component on the advert's UI: its close control is a
 // button bound to `Advert.close` (so a headless script closes it with `press Advert.close`) and its
 // call to action one bound to `Advert.click`. A rewarded advert counts down in real time, the game
-// paused or not; closed before the count reaches 0 it pays nothing.
+// paused or not (but not while the app is in the background); closed before the count reaches 0 it
+// pays nothing.
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"

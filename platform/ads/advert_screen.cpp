@@ -239,18 +239,18 @@ bool AdvertScreen::present_consent(std::function<void(ConsentChoice)> answered) 
     Object* root = new_canvas("Consent form", consent_sort_order);
     if (!root) return false;
     modal_backdrop(*root, {0.0f, 0.0f, 0.0f, 0.55f});
-    const vec2 size{780.0f, 480.0f};
+    const vec2 size{780.0f, 420.0f};
     Object* panel = ad_shape(*root, "Panel", {(screen_width - size.x) * 0.5f, (screen_height - size.y) * 0.5f, size.x, size.y},
                              {0.97f, 0.95f, 0.90f, 1.0f}, 20.0f);
     const vec4 ink{0.12f, 0.10f, 0.08f, 1.0f};
     ad_text(*panel, "Title", {40.0f, 26.0f, size.x - 80.0f, 56.0f}, "Your privacy", 40.0f, ink);
-    Object* summary = &ad_text(*panel, "Summary", {48.0f, 96.0f, size.x - 96.0f, 240.0f},
+    Object* summary = &ad_text(*panel, "Summary", {48.0f, 100.0f, size.x - 96.0f, 180.0f},
                               "Hollow Oak is free because of adverts. With your consent our advert partners may use "
                               "data about this device to choose adverts for you. Without it you still see adverts, "
                               "only ones not chosen for you.",
                               24.0f, ink)->object();
     summary->get_component<Text>()->vertical_align = TextVerticalAlign::top;
-    Object* details = &ad_text(*panel, "Details", {48.0f, 96.0f, size.x - 96.0f, 240.0f},
+    Object* details = &ad_text(*panel, "Details", {48.0f, 100.0f, size.x - 96.0f, 180.0f},
                               "Accept: adverts may be personalised with data about this device.\n"
                               "Reject: only non-personalised adverts are shown.\n"
                               "Either way the game stays the same, and you can change your choice from the "
@@ -264,7 +264,7 @@ bool AdvertScreen::present_consent(std::function<void(ConsentChoice)> answered) 
     dialog->summary.reset(summary);
     dialog->details.reset(details);
     dialog->on_answer = std::move(answered);
-    const float y = size.y - 110.0f;
+    const float y = size.y - 104.0f;
     add_button(*panel, "Accept", {40.0f, y, 220.0f, 70.0f}, action_green, *root, "ConsentForm", "accept", "Accept");
     add_button(*panel, "Reject", {280.0f, y, 220.0f, 70.0f}, quiet_grey, *root, "ConsentForm", "reject", "Reject");
     add_button(*panel, "Options", {520.0f, y, 220.0f, 70.0f}, {0.55f, 0.45f, 0.32f, 1.0f}, *root, "ConsentForm", "options",

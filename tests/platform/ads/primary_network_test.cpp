@@ -199,6 +199,23 @@ TEST_F(AdsPrimary, ARewardedAdvertPaysOnlyWhenItsCountdownRanOutBeforeClose) {
     }
 }
 
+TEST_F(AdsPrimary, TheCountdownRunsInRealTimeWhileTheGameIsPausedButWaitsWhileTheAppIsAway) {
+    settings({{"ads", {{"primary", {{"countdown", 1.0}}}}}});
+    start_primary();
+    auto ad = loaded_rewarded();
+    ASSERT_TRUE(ad);
+    world.set_time_scale(0.0f);
+    ad->show(nullptr);
+    frames(30);
+    EXPECT_NEAR(services->showing()->seconds_left, 0.5f, 0.02f) << "the pause does not hold it";
+    world.service<Device>().set_in_background(true);
+    frames(60);
+    EXPECT_NEAR(services->showing()->seconds_left, 0.5f, 0.02f) << "away, it waits";
+    world.service<Device>().set_in_background(false);
+    frames(31);
+    EXPECT_EQ(services->showing()->seconds_left, 0.0f);
+}
+
 TEST_F(AdsPrimary, AFullScreenAdvertPlaysOnceAndOneAtATime) {
     start_primary();
     auto first = ask_interstitial();

@@ -129,7 +129,15 @@ TEST_F(AdsPictures, TheConsentFormOverAnInterstitial) {
     const Rect accept = rect_of(world, "ConsentForm", "accept");
     ASSERT_GT(accept.width, 0.0f);
     EXPECT_TRUE(near(with_form->at(int(accept.x + 10), int(accept.y + accept.height * 0.5f)), {0.30f, 0.62f, 0.25f, 1.0f}));
-    EXPECT_TRUE(near(with_form->at(640, 150), {0.97f, 0.95f, 0.90f, 1.0f})) << "the form's panel";
+    EXPECT_TRUE(near(with_form->at(270, 300), {0.97f, 0.95f, 0.90f, 1.0f})) << "the form's panel";
+
+    find_bound_button(world, "ConsentForm", "options")->click();
+    auto options = shoot("consent_options");
+    ASSERT_TRUE(options);
+    int changed = 0;
+    for (int y = 250; y < 440; y += 2)
+        for (int x = 300; x < 980; x += 2) changed += !near(options->at(x, y), with_form->at(x, y));
+    EXPECT_GT(changed, 500) << "the options page says what each choice means in place of the summary";
 }
 
 }  // namespace
