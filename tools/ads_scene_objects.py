@@ -1,7 +1,10 @@
-# Writes the adverts' objects into the menu scene (the ad controller with its adapters and its five
-# overlays, the consent script, the free-coins and privacy buttons) and writes the consent scene.
-#   python3 tools/ads_scene_objects.py content
-import json, sys
+# The adverts' scene objects: the menu's (the ad controller with its adapters and its five overlays,
+# the consent script, the relay for buttons), which tools/menu_scene.py lays into the menu, and the
+# consent scene, which this writes:
+#   python3 tools/ads_scene_objects.py [content]
+import json
+import os
+import sys
 
 def rect(anchor_min, anchor_max, pos, size, pivot=None):
     f = {"anchor_min": anchor_min, "anchor_max": anchor_max, "anchored_position": pos, "size": size}
@@ -75,40 +78,13 @@ def controller():
         # Switched off: the originals the controller copies; they travel with its object.
         "children": [{"name": "Overlays", "active": False, "children": [o for _, o in OVERLAYS]}]}
 
-def menu_buttons():
-    return {"name": "Ads Buttons", "layer": 5,
-            "components": [{"class": "Canvas", "fields": {"sort_order": 10}}, rect([0, 0], [1, 1], [0, 0], [0, 0])],
-            "children": [
-                button("Free Coins", "FREE COINS", "Ads Relay", "AdsRelay.ShowRewardedAd", [1, 0], [-150, 70], (240, 84),
-                       (0.85, 0.6, 0.15, 1)),
-                button("Privacy", "PRIVACY", "Ads Relay", "AdsRelay.LoadConsentScene", [0, 0], [150, 70], (240, 84),
-                       (0.35, 0.45, 0.55, 1))]}
-
-MENU_OBJECTS = [controller(),
-                {"name": "Consent", "components": [{"class": "GDPRScript"}]},
-                {"name": "Ads Relay", "components": [{"class": "AdsRelay"}]},
-                menu_buttons()]
-MENU_NAMES = {o["name"] for o in MENU_OBJECTS}
-
-def is_ours(line):
-    try:
-        return json.loads(line.strip().rstrip(",")).get("name") in MENU_NAMES
-    except (ValueError, AttributeError):
-        return False
-
-# The menu scene keeps its own formatting: the adverts' objects go at the end of its object list
-# (the file's last entry), one a line, in place of the lines an earlier run wrote.
-def add_to_menu(path):
-    text = "\n".join(line for line in open(path).read().split("\n") if not is_ours(line))
-    head = text.rstrip()
-    assert head.endswith("}"), path + " ends with its object list"
-    head = head[:-1].rstrip()
-    assert head.endswith("]"), path + " ends with its object list"
-    head = head[:-1].rstrip().rstrip(",")
-    lines = ",\n".join("    " + json.dumps(o) for o in MENU_OBJECTS)
-    out = head + ",\n" + lines + "\n  ]\n}\n"
-    json.loads(out)
-    open(path, "w").write(out)
+# What the menu scene holds for the adverts (tools/menu_scene.py puts them in): the persistent ad
+# controller with the secondary network's adapters and its overlays, the consent script, which runs
+# at every load of the menu, and the relay its buttons call the controller through.
+def menu_objects():
+    return [controller(),
+            {"name": "Consent", "components": [{"class": "GDPRScript"}]},
+            {"name": "Ads Relay", "components": [{"class": "AdsRelay"}]}]
 
 def consent_scene():
     panel = {"name": "Panel", "layer": 5, "components": [
@@ -131,6 +107,6 @@ def consent_scene():
          "children": [panel]}]}
 
 if __name__ == "__main__":
-    content = sys.argv[1]
-    add_to_menu(content + "/scenes/menu.json")
-    json.dump(consent_scene(), open(content + "/scenes/consent.json", "w"), indent=1)
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+    with open(os.path.join(content, "scenes", "consent.json"), "w") as f:
+        f.write(json.dumps(consent_scene(), indent=1))

@@ -57,6 +57,10 @@ nlohmann::json write_binding(const ButtonBinding& b) {
 
 }  // namespace
 
+void Button::late_update() {
+    if (Object* badge = disabled_badge.get()) badge->set_active(!interactable);
+}
+
 void call_bindings(const std::vector<ButtonBinding>& bindings, std::string_view owner) {
     // Bindings are copied: an operation may change the owner's list (a scene load, a panel swap).
     const std::vector<ButtonBinding> calls = bindings;
@@ -131,6 +135,7 @@ void register_button(Registry& registry) {
         .field("interactable", &Button::interactable)
         .field("pressed_tint", &Button::pressed_tint)
         .field("disabled_tint", &Button::disabled_tint)
+        .field("disabled_badge", &Button::disabled_badge)
         .custom_field(bindings_field("on_click", &Button::on_click))
         .op("click", &Button::click);
 }

@@ -82,14 +82,14 @@ TEST_F(AdsScripts, ThePrivacySceneAsksAgainAndLeadsBackToTheMenu) {
 }
 
 TEST_F(AdsScripts, PausingFromPlayShowsTheLoadingOverlayThenAnInterstitial) {
-    auto asked = run("ads_pause.txt", 250);
+    auto asked = run("ads_pause.txt", 540);
     ASSERT_FALSE(asked.is_null());
     EXPECT_EQ(asked["scene"]["index"], 1);
     EXPECT_EQ(asked["level_screen"]["panel"], 1);
     EXPECT_TRUE(has(asked["ads"]["overlays"], "loading")) << asked["ads"].dump();
     EXPECT_TRUE(asked["ads"]["showing"].is_null());
 
-    auto shown = run("ads_pause.txt", 400);
+    auto shown = run("ads_pause.txt", 690);
     ASSERT_FALSE(shown.is_null());
     EXPECT_FALSE(has(shown["ads"]["overlays"], "loading"));
     EXPECT_EQ(shown["ads"]["showing"]["format"], "interstitial") << shown["ads"].dump();
