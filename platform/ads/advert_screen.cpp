@@ -80,12 +80,12 @@ bool AdvertScreen::busy() const {
     return a && !a->closed();
 }
 
-Object* AdvertScreen::close_button(Object& root, bool rewarded, Advert& advert) {
+void AdvertScreen::close_button(Object& root, Advert& advert) {
     Text* label = nullptr;
     const Rect r{screen_width - 330.0f, 24.0f, 306.0f, 60.0f};
-    Button* b = add_button(root, "Close", r, quiet_grey, root, "Advert", "close", rewarded ? "" : "Close", &label);
+    add_button(root, "Close", r, quiet_grey, root, "Advert", "close", "", &label);
     advert.close_label.reset(label);
-    return &b->object();
+    advert.refresh_label();
 }
 
 bool AdvertScreen::present(FullScreenRequest request) {
@@ -118,8 +118,7 @@ bool AdvertScreen::present(FullScreenRequest request) {
     advert->on_click = std::move(request.clicked);
     add_button(*panel, "Call to action", {770.0f, 498.0f, 240.0f, 74.0f}, action_green, *root, "Advert", "click",
                pays ? "See the furs" : "Play now");
-    close_button(*root, pays, *advert);
-    advert->refresh_label();
+    close_button(*root, *advert);
 
     advert_.reset(advert);
     shown_ = {request.format, request.network, request.personalised, pays, advert->seconds_left};

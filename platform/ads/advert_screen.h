@@ -75,7 +75,7 @@ private:
     };
     Object* layer();
     Object* new_canvas(const std::string& name, int sort_order);
-    Object* close_button(Object& root, bool rewarded, Advert& advert);
+    void close_button(Object& root, Advert& advert);
     void build_banner(Object& frame, const BannerLook& look, vec2 size);
 
     World& world_;
