@@ -1,5 +1,6 @@
 #include "app/dump.h"
 
+#include "ads/ads_dump.h"
 #include "app/state_hash.h"
 #include "creatures/creature_dump.h"
 #include "levels/level1.h"
@@ -12,7 +13,6 @@
 #include "player/player.h"
 #include "shell/wiring.h"
 #include "shell/play_screen.h"
-#include "shell/ads_recorder.h"
 #include "shell/menu_code.h"
 
 #include <cmath>
@@ -137,13 +137,6 @@ nlohmann::ordered_json dump_menu(const ho::World& world) {
     return nullptr;
 }
 
-// What the ad stand-in was asked for, while it stands in for the ad controller.
-nlohmann::ordered_json dump_ad_calls() {
-    const auto* recorder = dynamic_cast<const AdsRecorder*>(wiring::AdsController::Instance.get());
-    if (!recorder) return nullptr;
-    return recorder->calls;
-}
-
 // Where the view looks from: the stick is read relative to it, so a script that steers needs it.
 nlohmann::ordered_json dump_camera(const ho::World& world) {
     for (ho::Object* object : world.objects()) {
@@ -214,7 +207,7 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["buttons"] = dump_buttons(world);
     out["food"] = dump_food(world);
     out["creatures"] = dump_creatures(world);
-    out["ad_calls"] = dump_ad_calls();
+    out["ads"] = dump_ads(world);
     out["state_hash"] = state_hash_text(world);
     out["log"] = dump_log();
     return out;

@@ -9,6 +9,7 @@
 #include "platform/physics/physics_components.h"
 #include "platform/render/render_components.h"
 #include "platform/timeline/timeline_components.h"
+#include "ads/ads_components.h"
 #include "creatures/creature_components.h"
 #include "levels/level_components.h"
 #include "player/player_components.h"
@@ -32,6 +33,7 @@ void register_game_components(ho::Registry& registry) {
     register_player_components(registry);
     register_creature_components(registry);
     register_level_components(registry);
+    game::register_ads_components(registry);
 }
 
 }  // namespace game

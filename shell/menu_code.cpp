@@ -38,7 +38,7 @@ void Menu_Code::start() {
     RewardShow = false;
     // The slider shows the player's volume; its authored value is only the first run's.
     if (ho::Slider* slider = music.get()) slider->set_value(progress(world()).get(keys::music, slider->value()));
-    if (auto* ads = wiring::AdsController::Instance.get()) ads->HideBannerAdRec();
+    if (auto* ads = wiring::AdsController::Instance(world())) ads->HideBannerAdRec();
 }
 
 void Menu_Code::update() {
@@ -192,7 +192,7 @@ void Menu_Code::BuySquirrel() {
 void Menu_Code::NoCoins() { set_shown(NOcoins, false); }
 
 void Menu_Code::RewardVideo() {
-    if (auto* ads = wiring::AdsController::Instance.get())
+    if (auto* ads = wiring::AdsController::Instance(world()))
         ads->ShowRewardedAd();
     else
         ho::log_error("{}: no ad controller for the rewarded video", who);

@@ -121,7 +121,7 @@ void Play_Screen::Onclick_Playscreen(int numValue) {
         invoke("timecontrols", freeze_delay);
         if (time_bool) {
             time_bool = false;
-            if (auto* ads = wiring::AdsController::Instance.get()) ads->ShowInterstitialAd();
+            if (auto* ads = wiring::AdsController::Instance(world())) ads->ShowInterstitialAd();
         }
         return;
     }
@@ -134,7 +134,7 @@ void Play_Screen::clear_screen(float time) { invoke("Clear", time); }
 
 void Play_Screen::RewardVideo() {
     world().set_time_scale(1.0f);
-    if (auto* ads = wiring::AdsController::Instance.get()) ads->ShowRewardedAd();
+    if (auto* ads = wiring::AdsController::Instance(world())) ads->ShowRewardedAd();
 }
 
 void Play_Screen::Reload_scen() {
@@ -172,7 +172,7 @@ void Play_Screen::play_click() {
 }
 
 void Play_Screen::hide_banner() {
-    if (auto* ads = wiring::AdsController::Instance.get()) ads->HideBannerAdRec();
+    if (auto* ads = wiring::AdsController::Instance(world())) ads->HideBannerAdRec();
 }
 
 void register_play_screen(ho::Registry& registry) {

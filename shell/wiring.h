@@ -9,7 +9,7 @@
 //   by class                find_one<T>(): the first component of the class, at the moment, not kept
 //   on the same object      same_object<T>()
 //   on a hit's object       on_object<T>(collider's object)
-//   the single instance     AdsController::Instance (with the ad controller)
+//   the single instance     AdsController::Instance(world) (with the ad controller)
 // A `require_` lookup that finds nothing logs one error line naming the caller and what was
 // missing, once per scene however often it is tried; the caller then abandons the rest of its call.
 
@@ -158,8 +158,18 @@ public:
 // The persistent ad controller, reached through its single instance.
 class AdsController : public ho::Component {
 public:
-    // The controller created in the menu scene; it outlives every scene load.
-    static inline ho::Ref<AdsController> Instance;
+    // The controller created in the menu scene; it outlives every scene load. Before any controller
+    // has claimed it, the first one in the loaded scenes is taken and made persistent. Null when
+    // there is none: the caller's request is dropped.
+    static AdsController* Instance(ho::World& world) {
+        if (!_instance)
+            if (AdsController* found = world.find_object_of_type<AdsController>()) {
+                _instance.reset(found);
+                world.mark_persistent(found->object());
+            }
+        return _instance.get();
+    }
+    static inline ho::Ref<AdsController> _instance;
 
     virtual void HideBannerAdRec() = 0;
     // If the device is online: the loading overlay, then after `delay_in_ADs` an interstitial.
@@ -172,7 +182,7 @@ public:
     bool Test = true;
     std::string Andriod_SecondaryAD_ID;
     std::string IOS_SecondaryAD_ID;
-    float delay_in_ADs = 0.0f;
+    float delay_in_ADs = 2.0f;
 };
 
 // The secondary network's adapters, as the controller uses them.

@@ -23,6 +23,8 @@ and dumping it again reproduces the formatting exactly.
 """
 import json, os, sys
 
+import ads_scene_objects
+
 MENU = "Menu"
 CREAM = [0.97, 0.91, 0.78, 0.96]
 BROWN = [0.3, 0.18, 0.08, 1]
@@ -290,6 +292,9 @@ def settings_screen():
             ui("Hint", rect((0, 230), (-60, 40), (0, 0), (1, 0), pivot=(0.5, 0)),
                text("Drag to set the music's volume.", 24, SOFT_BROWN)),
             button("Back", "BACK", calls(("Onclick_Selecttion", 1)), (0, -36), (220, 96), (0.5, 1), WOOD, pivot=(0.5, 1)),
+            # Through the relay: the controller authored in this scene is gone on a later visit.
+            button("Privacy", "PRIVACY", [{"target": "Ads Relay", "call": "AdsRelay.LoadConsentScene"}], (240, -36),
+                   (200, 96), (0.5, 1), [0.35, 0.45, 0.55, 1], 28, pivot=(0.5, 1)),
         ]),
     ])
 
@@ -366,8 +371,7 @@ def world_objects():
         {"name": "Menu Music", "active": False, "components": [{"class": "AudioSource", "fields": {
             "clip": "music", "loop": True, "volume": 0.6}}]},
         {"name": "Menu Sounds", "components": [{"class": "AudioSource", "fields": {"play_on_awake": False}}]},
-        {"name": "Ads", "components": [{"class": "AdsRecorder"}]},
-    ]
+    ] + ads_scene_objects.menu_objects()
     stage = {"name": "Stage", "children": []}
     stations = {"name": "Stations", "children": []}
     for i, (fur, name, _) in enumerate(FURS):

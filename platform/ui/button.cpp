@@ -61,23 +61,27 @@ void Button::late_update() {
     if (Object* badge = disabled_badge.get()) badge->set_active(!interactable);
 }
 
-void Button::click() {
-    if (!clickable()) return;
-    // Bindings are copied: an operation may change this button's list (a scene load, a panel swap).
-    std::vector<ButtonBinding> bindings = on_click;
-    for (const auto& b : bindings) {
+void call_bindings(const std::vector<ButtonBinding>& bindings, std::string_view owner) {
+    // Bindings are copied: an operation may change the owner's list (a scene load, a panel swap).
+    const std::vector<ButtonBinding> calls = bindings;
+    for (const auto& b : calls) {
         Object* target = b.target.get();
         if (!target) {
-            log_error("button '{}': the target of {}.{} is gone", object().path(), b.class_name, b.operation);
+            log_error("{}: the target of {}.{} is gone", owner, b.class_name, b.operation);
             continue;
         }
         Component* component = find_component_of_class(*target, b.class_name);
         if (!component) {
-            log_error("button '{}': '{}' has no {} component", object().path(), target->path(), b.class_name);
+            log_error("{}: '{}' has no {} component", owner, target->path(), b.class_name);
             continue;
         }
         Registry::call(*component, b.operation, b.arg);
     }
+}
+
+void Button::click() {
+    if (!clickable()) return;
+    call_bindings(on_click, "button '" + object().path() + "'");
 }
 
 vec4 Button::tint() const {
@@ -101,33 +105,38 @@ Button* find_bound_button(World& world, std::string_view class_name, std::string
     return nullptr;
 }
 
-void register_button(Registry& registry) {
+FieldInfo bindings_field(std::string name, std::function<std::vector<ButtonBinding>&(Component&)> member) {
     FieldInfo bindings;
-    bindings.name = "on_click";
+    bindings.name = std::move(name);
     bindings.type_name = "bindings";
-    bindings.set = [](Component& c, const nlohmann::json& v, FieldContext& ctx) -> std::string {
+    bindings.set = [member](Component& c, const nlohmann::json& v, FieldContext& ctx) -> std::string {
         if (!v.is_array()) return field_detail::expect("a list of bindings", v);
         std::vector<ButtonBinding> list(v.size());
         for (std::size_t i = 0; i < v.size(); ++i)
             if (std::string e = read_binding(list[i], v[i], ctx); !e.empty()) return "binding " + std::to_string(i) + ": " + e;
-        static_cast<Button&>(c).on_click = std::move(list);
+        member(c) = std::move(list);
         return {};
     };
-    bindings.get = [](const Component& c) {
+    bindings.get = [member](const Component& c) {
         nlohmann::json a = nlohmann::json::array();
-        for (const auto& b : static_cast<const Button&>(c).on_click) a.push_back(write_binding(b));
+        // Reading only: the accessor hands out the list mutably for the setter's sake.
+        for (const auto& b : member(const_cast<Component&>(c))) a.push_back(write_binding(b));
         return a;
     };
-    bindings.remap = [](Component& c, const RemapFn& fn) {
-        for (auto& b : static_cast<Button&>(c).on_click)
+    bindings.remap = [member](Component& c, const RemapFn& fn) {
+        for (auto& b : member(c))
             if (Object* o = b.target.get()) b.target.reset(fn(o));
     };
+    return bindings;
+}
+
+void register_button(Registry& registry) {
     registry.add<Button>("Button")
         .field("interactable", &Button::interactable)
         .field("pressed_tint", &Button::pressed_tint)
         .field("disabled_tint", &Button::disabled_tint)
         .field("disabled_badge", &Button::disabled_badge)
-        .custom_field(std::move(bindings))
+        .custom_field(bindings_field("on_click", &Button::on_click))
         .op("click", &Button::click);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/math.h"
 #include "platform/core/registry.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,19 @@ public:
 private:
     bool pressed_ = false;
 };
+
+// Calls each binding in order, as a click does; one whose target or component is missing is
+// reported (naming `owner`) and skipped. Components that raise authored events use it too.
+void call_bindings(const std::vector<ButtonBinding>& bindings, std::string_view owner);
+
+// A scene-file field holding a list of bindings, written as a button's "on_click" is.
+FieldInfo bindings_field(std::string name, std::function<std::vector<ButtonBinding>&(Component&)> member);
+template <typename C>
+FieldInfo bindings_field(std::string name, std::vector<ButtonBinding> C::*member) {
+    return bindings_field(std::move(name), [member](Component& c) -> std::vector<ButtonBinding>& {
+        return static_cast<C&>(c).*member;
+    });
+}
 
 // The first clickable button bound to `class_name.operation` among the loaded scenes, or null.
 Button* find_bound_button(World& world, std::string_view class_name, std::string_view operation,

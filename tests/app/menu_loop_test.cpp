@@ -103,8 +103,11 @@ TEST_F(MenuLoop, TheScreensAnswerTouchesWhereTheirButtonsAreDrawn) {
                                 "260 touch 1218 360 down\n261 touch 1218 360 up\n"
                                 "300 touch 120 645 down\n301 touch 120 645 up\n";
     const std::pair<int, std::pair<int, int>> after[] = {{230, {2, 0}}, {280, {2, 1}}, {330, {1, 1}}};
+    // Where no consent is asked: the consent form a fresh store meets is modal and would take the touches.
+    test::write_file(folder / "no_consent.json", R"({"consent": {"geography": "other"}})");
+    const std::string settings = "--settings '" + (folder / "no_consent.json").string() + "'";
     for (const auto& [frames, shown] : after) {
-        auto dump = play(touches, frames);
+        auto dump = play(touches, frames, settings);
         ASSERT_FALSE(dump.is_null());
         EXPECT_EQ(dump["menu"]["screen"], shown.first) << "after frame " << frames;
         EXPECT_EQ(dump["menu"]["carousel"], shown.second) << "after frame " << frames;
@@ -123,9 +126,8 @@ TEST_F(MenuLoop, QuittingEndsTheRunAtOnceAndSaysSo) {
 TEST_F(MenuLoop, TheFreeCoinsButtonAsksTheAdController) {
     auto dump = play("120 press Menu_Code.RewardVideo\n", 122);
     ASSERT_FALSE(dump.is_null());
-    ASSERT_TRUE(dump["ad_calls"].is_array());
-    EXPECT_EQ(dump["ad_calls"].back(), "ShowRewardedAd");
-    EXPECT_EQ(dump["ad_calls"].front(), "HideBannerAdRec") << "the menu's first frame hides the banner";
+    EXPECT_EQ(dump["ads"]["overlays"], nlohmann::json::array({"loading"})) << "a rewarded advert is on its way";
+    EXPECT_EQ(dump["ads"]["banner_rect"]["shown"], false) << "the menu's first frame hides the rectangle banner";
 }
 
 }  // namespace

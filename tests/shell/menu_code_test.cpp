@@ -42,7 +42,7 @@ struct MenuScene {
             return true;
         });
         ads = world.create_object("Ads")->add_component<AdsStandIn>();
-        game::wiring::AdsController::Instance.reset(ads);
+        game::wiring::AdsController::_instance.reset(ads);
         root = world.create_object("Menu");
         root->set_active(false);
         menu = root->add_component<game::Menu_Code>();
@@ -79,7 +79,7 @@ struct MenuScene {
             menu->LockButton.emplace_back(button);
         }
     }
-    ~MenuScene() { game::wiring::AdsController::Instance.reset(); }
+    ~MenuScene() { game::wiring::AdsController::_instance.reset(); }
 
     ho::Image* bar(const char* name) {
         auto* image = world.create_object(name)->add_component<ho::Image>();

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         game::register_play_screen(ho::Registry::global());
         ads = world.create_object("Ads")->add_component<AdsStandIn>();
-        game::wiring::AdsController::Instance.reset(ads);
+        game::wiring::AdsController::_instance.reset(ads);
         ho::Object* root = world.create_object("Level Screen");
         root->set_active(false);
         screen = root->add_component<game::Play_Screen>();
@@ -37,7 +37,7 @@ protected:
         screen->Coins.reset(world.create_object("Coins")->add_component<ho::Text>());
         for (int i = 0; i < 10; ++i) screen->levels.emplace_back(world.create_object("Level " + std::to_string(i + 1)));
     }
-    void TearDown() override { game::wiring::AdsController::Instance.reset(); }
+    void TearDown() override { game::wiring::AdsController::_instance.reset(); }
 
     void start_level(int levelload) {
         game::progress(world).set(game::keys::levelload, levelload);

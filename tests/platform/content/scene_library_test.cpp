@@ -23,9 +23,10 @@ class ContentSceneLibrary : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ho::register_content_components(ho::Registry::global()); }
 
-    // Makes the game's own library the world's scene builder.
-    bool attach_game_content() {
-        auto library = ho::SceneLibrary::open(HO_CONTENT_DIR);
+    // A menu and a consent scene of engine components only: the game's own hold its components and
+    // are loaded by the game's tests.
+    bool attach_engine_content() {
+        auto library = ho::SceneLibrary::open(HO_FIXTURES_DIR "/engine_content");
         if (library) library->attach(world);
         return library.has_value();
     }
@@ -51,10 +52,8 @@ struct SceneOfTheGame {
     const char* some_object;
 };
 
-// The scenes made of engine components only; the game's own scenes, the menu among them, are loaded
-// by the game's tests.
 TEST_F(ContentSceneLibrary, TheEngineOnlyScenesLoadAndRun) {
-    ASSERT_TRUE(attach_game_content());
+    ASSERT_TRUE(attach_engine_content());
     const SceneOfTheGame scenes[] = {
         {{-1, "consent"}, -1, "Canvas/Panel/Continue"},
     };
