@@ -158,7 +158,9 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         auto y = read_float(w[3]);
         if (!x || !y) return std::string("a touch needs two numbers, x and y");
         cmd.kind = Kind::touch;
+        const int finger = cmd.touch.finger;
         cmd.touch = on_screen(*x, *y);
+        cmd.touch.finger = finger;
         if (w[4] == "down")
             cmd.touch.phase = ho::TouchPhase::down;
         else if (w[4] == "move")
