@@ -1,5 +1,6 @@
 #include "app/dump.h"
 
+#include "app/autopilot/autopilot.h"
 #include "app/state_hash.h"
 #include "creatures/creature_dump.h"
 #include "levels/level1.h"
@@ -215,6 +216,7 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["food"] = dump_food(world);
     out["creatures"] = dump_creatures(world);
     out["ad_calls"] = dump_ad_calls();
+    if (const auto* pilot = world.find_service<Autopilot>()) out["autopilot"] = pilot->report();
     out["state_hash"] = state_hash_text(world);
     out["log"] = dump_log();
     return out;

@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include "app/autopilot/autopilot.h"
 #include "app/dump.h"
 #include "app/game_components.h"
 #include "app/input_recorder.h"
@@ -183,6 +184,7 @@ int run_headless(ho::World& world, const RunOptions& options, std::optional<Scri
                 return 2;
             }
         }
+        if (auto* pilot = world.find_service<Autopilot>()) pilot->before_frame();
         world.step(frame_time);
     }
     if (options.screenshot) ho::render_screenshot(world, *options.screenshot);
@@ -248,6 +250,7 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
                 return 2;
             }
         }
+        if (auto* pilot = world.find_service<Autopilot>()) pilot->before_frame();
         const bool last_frame = options.frames > 0 && frame == options.frames - 1;
         if (last_frame && options.screenshot) renderer.request_screenshot(*options.screenshot);
         auto now = std::chrono::steady_clock::now();
@@ -272,6 +275,7 @@ int run(const RunOptions& options) {
     ho::World world;
     if (int code = prepare_world(world, options); code != 0) return code;
     if (options.record && !start_recording(world, options, record_file)) return 2;
+    if (options.autopilot) world.service<Autopilot>();
     exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
     if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
     if (exit_code == 0 && options.dump) std::cout << dump_state(world).dump() << std::endl;
