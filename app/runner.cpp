@@ -36,6 +36,8 @@ namespace game {
 namespace {
 
 constexpr int menu_scene_index = 0;
+// Seconds of game time a headless autopilot run goes on after the level's outcome shows.
+constexpr double autopilot_linger = 1.0;
 
 // The services every run has, in the order their frame hooks run: input is sampled first.
 void install_services(ho::World& world) {
@@ -184,7 +186,11 @@ int run_headless(ho::World& world, const RunOptions& options, std::optional<Scri
                 return 2;
             }
         }
-        if (auto* pilot = world.find_service<Autopilot>()) pilot->before_frame();
+        if (auto* pilot = world.find_service<Autopilot>()) {
+            // Once the level's outcome has shown a moment, a headless autopilot run is over.
+            if (pilot->finished(autopilot_linger)) break;
+            pilot->before_frame();
+        }
         world.step(frame_time);
     }
     if (options.screenshot) ho::render_screenshot(world, *options.screenshot);

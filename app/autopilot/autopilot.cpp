@@ -69,6 +69,10 @@ void Autopilot::run_steps() {
     }
 }
 
+bool Autopilot::finished(double linger) const {
+    return outcome_ != Outcome::running && pilot_.now() - seconds_at_outcome_ >= linger;
+}
+
 nlohmann::ordered_json Autopilot::report() const {
     nlohmann::ordered_json out = {{"level", levelload_ + 1}, {"outcome", to_string(outcome_)}};
     const LevelBrief* brief = level_brief(levelload_);

@@ -23,6 +23,9 @@ public:
     void before_frame();
 
     Outcome outcome() const { return outcome_; }
+    // The outcome has shown for `linger` seconds of game time: a headless run has nothing left to
+    // play and ends.
+    bool finished(double linger) const;
     // The dump's "autopilot": level, outcome, seconds taken, the step it is on.
     nlohmann::ordered_json report() const;
 
