@@ -51,7 +51,7 @@ bool Pilot::press(std::string_view class_name, std::string_view operation, const
     return press_bound_button(world_, class_name, operation, arg);
 }
 
-void Pilot::push_toward(const ho::vec3& want_world) {
+void Pilot::push_toward(const ho::vec3& want_world, float push) {
     const ho::vec3 up = sight_.up;
     const ho::vec3 want = flatten(want_world, up);
     const ho::vec3 f = flatten(sight_.aim_forward, up);
@@ -62,13 +62,13 @@ void Pilot::push_toward(const ho::vec3& want_world) {
     // Rounded to a hundredth: the stick need not be finer, and a recording stays short.
     auto round = [](float x) { return std::round(x * 100.0f) / 100.0f; };
     if (m > 1e-6f)
-        stick(round(v / m), round(h / m));
+        stick(round(push * v / m), round(push * h / m));
     else
         let_go();
 }
 
-float Pilot::steer_straight(const ho::vec3& target) {
-    push_toward(target - sight_.position);
+float Pilot::steer_straight(const ho::vec3& target, float push) {
+    push_toward(target - sight_.position, push);
     return flat_distance(target, sight_.position);
 }
 

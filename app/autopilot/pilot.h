@@ -38,8 +38,9 @@ public:
     // Steers toward `target` over the ground, along the navigation mesh's path while there is one
     // and straight at it once near; returns the flat distance left.
     float steer_along_mesh(const ho::vec3& target);
+    // `push` below 1 holds the stick part way, for a slow last approach.
     // Steers straight at `target`; returns the flat distance left.
-    float steer_straight(const ho::vec3& target);
+    float steer_straight(const ho::vec3& target, float push = 1.0f);
     // At `target` over the ground, straight up the trunk once on one.
     float steer_climbing(const ho::vec3& target);
 
@@ -51,7 +52,7 @@ public:
 
 private:
     // The stick that moves the squirrel along `want` (a world direction) as the controller reads it.
-    void push_toward(const ho::vec3& want);
+    void push_toward(const ho::vec3& want, float push = 1.0f);
     void plan_path(const ho::vec3& target);
     const ho::vec3* next_corner();
 

@@ -19,6 +19,7 @@ struct StepState {
     ho::vec3 start{0.0f}; // where the squirrel stood then
     bool acted = false;   // a step's one press, made
     std::string chosen;   // what the step went for (the food it fetches)
+    int last_press = -1000; // the frame count of the step's last repeated press (a bite)
 };
 
 struct Step {
@@ -63,6 +64,11 @@ Step eat();
 Step reach_button(Spot spot, std::string class_name, std::string operation);
 // Drinks until the water bar holds at least `full`.
 Step drink(float full);
+// Closes in on the creature and bites it while within reach, until it is beaten: gone from the level
+// or its bar below a tenth.
+Step bite(std::string creature);
+// PARTNER: the partner follows, or stops following.
+Step toggle_partner();
 // The step, when `needed` holds as it would begin; skipped otherwise.
 Step only_if(std::function<bool(const Sight&)> needed, Step step);
 

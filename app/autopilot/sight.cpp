@@ -1,5 +1,7 @@
 #include "app/autopilot/sight.h"
 
+#include "creatures/enemy.h"
+#include "creatures/partner.h"
 #include "levels/level1.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/render_components.h"
@@ -95,6 +97,23 @@ std::optional<std::string> nearest_food(ho::World& world, const ho::vec3& from, 
         if (d < best_distance) best_distance = d, best = name;
     }
     return best;
+}
+
+std::optional<Creature> creature_named(ho::World& world, std::string_view name) {
+    for (ho::Object* object : world.objects()) {
+        if (object->name() != name || !object->active_in_hierarchy()) continue;
+        const ho::Image* bar = nullptr;
+        if (const auto* enemy = object->get_component<Enemy>())
+            bar = enemy->healthbar.get();
+        else if (const auto* partner = object->get_component<Partner>())
+            bar = partner->Phealthbar.get();
+        else
+            continue;
+        Creature creature{object->transform().position(), std::nullopt};
+        if (bar) creature.fill = bar->fill_amount();
+        return creature;
+    }
+    return std::nullopt;
 }
 
 std::optional<ho::vec3> home_goal(ho::World& world) {

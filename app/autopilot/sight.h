@@ -40,6 +40,14 @@ std::optional<ho::vec3> food_named(ho::World& world, std::string_view name);
 // The nearest food to `from` among those named, by straight distance.
 std::optional<std::string> nearest_food(ho::World& world, const ho::vec3& from, const std::vector<std::string>& names);
 
+// A creature of the level, enemy or partner, as the director reads its life: the fill of its bar.
+struct Creature {
+    ho::vec3 position{0.0f};
+    std::optional<float> fill;  // none without a bar
+};
+// The active creature of that name, when there is one.
+std::optional<Creature> creature_named(ho::World& world, std::string_view name);
+
 // The level director's goal point for reaching the home (level 1), when it has one.
 std::optional<ho::vec3> home_goal(ho::World& world);
 

@@ -153,3 +153,50 @@ Step only_if(std::function<bool(const Sight&)> needed, Step step) {
 }
 
 }  // namespace game::steps
+
+namespace game::steps {
+namespace {
+
+// The bite's probes start at the head and look straight ahead this far.
+constexpr float bite_reach = 3.1f;
+// Nearer than this the squirrel holds still: a probe that starts inside the creature finds nothing.
+constexpr float bite_close = 1.5f;
+// Within this the last metres go at half a push, so the squirrel comes to face it at the bite's length.
+constexpr float bite_slow = 2.5f;
+// Frames between bites: the bite's animation and its damage take their time.
+constexpr int bite_every = 12;
+// Aimed this far to the right of it: the probe that meets it looks out from the left of the head.
+constexpr float bite_aim_right = 0.3f;
+constexpr float beaten = 0.1f;
+// Beyond this past the close range, the way to it goes along the mesh.
+constexpr float straight_range_of_bite = 3.0f;
+
+}  // namespace
+
+Step bite(std::string creature) {
+    return {"bite " + creature, [=](Pilot& pilot, StepState& state) {
+                auto foe = creature_named(pilot.world(), creature);
+                if (!foe || (foe->fill && *foe->fill <= beaten)) {
+                    pilot.let_go();
+                    return true;
+                }
+                const ho::vec3 me = pilot.sight().position;
+                const float n = std::max(flat_distance(foe->position, me), 1e-3f);
+                const ho::vec3 aim = foe->position + ho::vec3((foe->position.z - me.z) / n, 0.0f, -(foe->position.x - me.x) / n) * bite_aim_right;
+                if (n > bite_close + straight_range_of_bite)
+                    pilot.steer_along_mesh(aim);
+                else if (n > bite_close)
+                    pilot.steer_straight(aim, n > bite_slow ? 1.0f : 0.5f);
+                else
+                    pilot.let_go();
+                if (n <= bite_reach && state.frames - state.last_press >= bite_every && pilot.press("Player", "Attack"))
+                    state.last_press = state.frames;
+                return false;
+            }};
+}
+
+Step toggle_partner() {
+    return press("Player", "Is_with_player");
+}
+
+}  // namespace game::steps
