@@ -68,8 +68,14 @@ void Pilot::push_toward(const ho::vec3& want_world, float push) {
 }
 
 float Pilot::steer_straight(const ho::vec3& target, float push) {
-    push_toward(target - sight_.position, push);
-    return flat_distance(target, sight_.position);
+    const float left = flat_distance(target, sight_.position);
+    ho::vec3 want = target - sight_.position;
+    // On a wall (the side of a log, a trunk) on the way somewhere over the ground: down it, and
+    // toward the target as the wall allows. The target's own direction may lie straight into the
+    // wall, which laid onto it leaves no push at all.
+    if (sight_.on_trunk()) want.y = -std::max(left, 1.0f);
+    push_toward(want, push);
+    return left;
 }
 
 float Pilot::steer_climbing(const ho::vec3& target) {
