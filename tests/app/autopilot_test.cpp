@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <iterator>
 #include <future>
 #include <string>
 #include <vector>
@@ -33,8 +34,12 @@ std::string level_state(const nlohmann::json& dump) {
     return state.dump(1);
 }
 
-TEST(Autopilot, ClearsEachPlannedLevelInsideItsTimeLimit) {
-    const AutopilotLevel levels[] = {
+// Levels 4-10 are being authored on their own branch; main's level scene has none of their creatures
+// yet. Raised to 10 when they come in.
+constexpr int authored_levels = 3;
+
+TEST(Autopilot, ClearsEachLevelInsideItsTimeLimit) {
+    const AutopilotLevel all_levels[] = {
         {0, 240.0},
         {1, 240.0,
          [](const nlohmann::json& dump) {
@@ -46,7 +51,15 @@ TEST(Autopilot, ClearsEachPlannedLevelInsideItsTimeLimit) {
              EXPECT_GE(dump["level_director"]["level_counter_lvl3"].get<int>(), 10) << "five items, two entries each";
              EXPECT_LE(dump["player"]["health"].get<double>(), 99.2) << "nothing eaten on the way";
          }},
+        {3, 240.0},
+        {4, 360.0},
+        {5, 240.0},
+        {6, 240.0},
+        {7, 240.0},
+        {8, 240.0},
+        {9, 240.0},
     };
+    const std::vector<AutopilotLevel> levels(std::begin(all_levels), std::begin(all_levels) + authored_levels);
     // In parallel, each in its own folder; the frames give the level's whole limit and more, as the
     // run ends by itself once the outcome shows.
     std::vector<std::future<test::RunResult>> runs;
