@@ -1,6 +1,7 @@
 #include "app/autopilot/pilot.h"
 
 #include "app/input_recorder.h"
+#include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/nav/navigation.h"
 #include "platform/ui/button.h"
@@ -19,6 +20,11 @@ constexpr float straight_range = 3.0f;
 constexpr int path_lifetime = 60;
 // A target that moved this far (food rolling) asks for a new path.
 constexpr float target_moved = 1.0f;
+// Less than this far in that many seconds of steering is caught; the squirrel then steps aside,
+// to the right and the left in turn, for a moment.
+constexpr float caught_distance = 0.5f;
+constexpr double caught_seconds = 3.0;
+constexpr double aside_seconds = 1.0;
 
 ho::vec3 flatten(const ho::vec3& v, const ho::vec3& up) { return ho::unit_or_zero(ho::project_on_plane(v, up)); }
 
@@ -100,13 +106,37 @@ const ho::vec3* Pilot::next_corner() {
     return corner_ < path_.size() ? &path_[corner_] : nullptr;
 }
 
+bool Pilot::stepping_aside(const ho::vec3& want) {
+    const double t = now();
+    if (t < aside_until_) {
+        push_toward(glm::cross(want, sight_.up) * aside_sign_ + want * 0.3f);
+        return true;
+    }
+    // Steering that paused (near a target, on a wall) starts its watch again.
+    const bool resumed = t - last_along_mesh_ > 0.1;
+    last_along_mesh_ = t;
+    if (resumed || progress_since_ < 0.0 || flat_distance(progress_from_, sight_.position) >= caught_distance) {
+        progress_from_ = sight_.position;
+        progress_since_ = t;
+        return false;
+    }
+    if (t - progress_since_ < caught_seconds) return false;
+    ho::log_info("autopilot: caught at {:.1f} {:.1f}, stepping aside", sight_.position.x, sight_.position.z);
+    aside_until_ = t + aside_seconds;
+    aside_sign_ = -aside_sign_;
+    progress_since_ = -1.0;
+    planned_ = false;
+    return false;
+}
+
 float Pilot::steer_along_mesh(const ho::vec3& target) {
     const float left = flat_distance(target, sight_.position);
     if (left < straight_range || sight_.on_trunk()) return steer_straight(target);
     if (!planned_ || ++path_age_ > path_lifetime || flat_distance(path_target_, target) > target_moved)
         plan_path(target);
     const ho::vec3* corner = next_corner();
-    push_toward((corner ? *corner : target) - sight_.position);
+    const ho::vec3 want = (corner ? *corner : target) - sight_.position;
+    if (!stepping_aside(want)) push_toward(want);
     return left;
 }
 

@@ -45,7 +45,10 @@ public:
     float steer_climbing(const ho::vec3& target);
 
     // Forgets the path, so the next steer asks the mesh again (a new step, a new target).
-    void forget_path() { planned_ = false; }
+    void forget_path() {
+        planned_ = false;
+        progress_since_ = -1.0;
+    }
 
     // Seconds of game time since the run began.
     double now() const;
@@ -55,6 +58,9 @@ private:
     void push_toward(const ho::vec3& want, float push = 1.0f);
     void plan_path(const ho::vec3& target);
     const ho::vec3* next_corner();
+    // Pushed along the mesh without getting anywhere (caught on a root, a rock's edge): true while
+    // the squirrel steps aside instead.
+    bool stepping_aside(const ho::vec3& want);
 
     ho::World& world_;
     Sight sight_;
@@ -67,6 +73,11 @@ private:
     bool running_ = false;
     bool prefers_running_ = false;
     bool planned_ = false;
+    ho::vec3 progress_from_{0.0f};
+    double progress_since_ = -1.0;
+    double aside_until_ = -1.0;
+    double last_along_mesh_ = -1.0;
+    float aside_sign_ = 1.0f;
 };
 
 }  // namespace game
