@@ -25,7 +25,8 @@ void Autopilot::begin() {
     begun_ = true;
     levelload_ = pilot_.sight().levelload;
     // Only the level scene has levels to play; elsewhere the autopilot keeps its hands still.
-    if (pilot_.sight().in_level) plan_ = plan_for_level(levelload_);
+    in_level_ = pilot_.sight().in_level;
+    if (in_level_) plan_ = plan_for_level(levelload_);
 }
 
 void Autopilot::before_frame() {
@@ -80,9 +81,12 @@ nlohmann::ordered_json Autopilot::report() const {
     const bool ended = outcome_ != Outcome::running;
     const float timer = ended ? timer_at_outcome_ : pilot_.sight().timer;
     // What the level's own clock has run: it counts play, not the cut-scene or the start panel.
-    out["seconds"] = brief ? nlohmann::ordered_json(brief->time_limit - timer) : nlohmann::ordered_json(nullptr);
+    const bool has_clock = brief && pilot_.sight().panel >= 0;
+    out["seconds"] = has_clock ? nlohmann::ordered_json(brief->time_limit - timer) : nlohmann::ordered_json(nullptr);
     out["run_seconds"] = ended ? seconds_at_outcome_ : pilot_.now();
-    if (!plan_)
+    if (!in_level_)
+        out["step"] = "not in the level scene";
+    else if (!plan_)
         out["step"] = "no plan for this level yet";
     else if (step_ < plan_->size())
         out["step"] = (*plan_)[step_].name;

@@ -37,6 +37,7 @@ private:
     Pilot pilot_;
     std::optional<Plan> plan_;
     bool begun_ = false;
+    bool in_level_ = false;
     int levelload_ = 0;
     std::size_t step_ = 0;
     StepState state_;
