@@ -41,6 +41,7 @@ std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const cha
     app.add_option("--settings", options.settings, "settings file for the engine's services");
     app.add_option("--screenshot", options.screenshot, "render the last frame and save it as a PNG");
     app.add_option("--record", options.record, "write the run's input as a script that --script replays");
+    app.add_flag("--autopilot", options.autopilot, "play the staged level through the player's controls");
     app.add_option("--content", options.content_dir, "the authored content folder")->check(CLI::ExistingDirectory);
 
     try {

@@ -1,6 +1,7 @@
 #include "app/dump.h"
 
 #include "ads/ads_dump.h"
+#include "app/autopilot/autopilot.h"
 #include "app/state_hash.h"
 #include "creatures/creature_dump.h"
 #include "levels/level1.h"
@@ -208,6 +209,7 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["food"] = dump_food(world);
     out["creatures"] = dump_creatures(world);
     out["ads"] = dump_ads(world);
+    if (const auto* pilot = world.find_service<Autopilot>()) out["autopilot"] = pilot->report();
     out["state_hash"] = state_hash_text(world);
     out["log"] = dump_log();
     return out;

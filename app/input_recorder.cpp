@@ -12,7 +12,7 @@ namespace {
 
 // The sources the recording reads; the touch source is made again by the replayed touches.
 constexpr ho::InputSource recorded_sources[] = {ho::InputSource::script, ho::InputSource::keyboard_mouse,
-                                                ho::InputSource::gamepad};
+                                                ho::InputSource::gamepad, ho::InputSource::autopilot};
 
 std::string_view phase_name(ho::TouchPhase phase) {
     switch (phase) {

@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include "app/autopilot/autopilot.h"
 #include "app/dump.h"
 #include "app/game_components.h"
 #include "app/input_recorder.h"
@@ -35,6 +36,8 @@ namespace game {
 namespace {
 
 constexpr int menu_scene_index = 0;
+// Seconds of game time a headless autopilot run goes on after the level's outcome shows.
+constexpr double autopilot_linger = 1.0;
 
 // The services every run has, in the order their frame hooks run: input is sampled first.
 void install_services(ho::World& world) {
@@ -200,6 +203,11 @@ int run_headless(ho::World& world, const RunOptions& options, std::optional<Scri
                 return 2;
             }
         }
+        if (auto* pilot = world.find_service<Autopilot>()) {
+            // Once the level's outcome has shown a moment, a headless autopilot run is over.
+            if (pilot->finished(autopilot_linger)) break;
+            pilot->before_frame();
+        }
         world.step(frame_time);
     }
     const bool shot = !options.screenshot || ho::render_screenshot(world, *options.screenshot);
@@ -265,6 +273,7 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
                 return 2;
             }
         }
+        if (auto* pilot = world.find_service<Autopilot>()) pilot->before_frame();
         const bool last_frame = options.frames > 0 && frame == options.frames - 1;
         if (last_frame && options.screenshot) renderer.request_screenshot(*options.screenshot);
         auto now = std::chrono::steady_clock::now();
@@ -290,6 +299,7 @@ int run(const RunOptions& options) {
     ho::World world;
     if (int code = prepare_world(world, options); code != 0) return code;
     if (options.record && !start_recording(world, options, record_file)) return 2;
+    if (options.autopilot) world.service<Autopilot>();
     exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
     if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
     if (exit_code == 0 && options.dump) exit_code = print_dump(world);

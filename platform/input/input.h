@@ -14,7 +14,8 @@
 
 namespace ho {
 
-enum class InputSource { script, keyboard_mouse, gamepad, touch, count };
+// A program that plays (the game's autopilot) reports as a player's hands would, in a slot of its own.
+enum class InputSource { script, keyboard_mouse, gamepad, touch, autopilot, count };
 
 enum class TouchPhase { down, move, up };
 
