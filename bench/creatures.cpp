@@ -168,7 +168,8 @@ struct Ours {
         return e;
     }
 
-    void frame(const Plan& plan, long long n) {
+    // Out of line, so a profiler can single out the frames from the set-up.
+    __attribute__((noinline)) void frame(const Plan& plan, long long n) {
         for (int s = 0; s < plan.squirrels; ++s) squirrels[static_cast<std::size_t>(s)]->transform().set_position(plan.squirrel_at(s, n));
         world.step(step);
     }
@@ -264,7 +265,8 @@ struct Bare {
         body.setInterpolationWorldTransform(t);
     }
 
-    void frame(const Plan& plan, long long n) {
+    // Out of line, so a profiler can single out the frames from the set-up.
+    __attribute__((noinline)) void frame(const Plan& plan, long long n) {
         std::vector<vec3> squirrels;
         for (int s = 0; s < plan.squirrels; ++s) {
             squirrels.push_back(plan.squirrel_at(s, n));

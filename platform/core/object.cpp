@@ -10,7 +10,7 @@
 
 namespace ho {
 
-Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
+Object::Object(World& world, std::string name) : transform_(*this), world_(&world), name_(std::move(name)) {}
 
 // Children go before their parent's components, as a scene unloads from the leaves up.
 Object::~Object() {

@@ -16,7 +16,9 @@ class Component;
 class Scene;
 class World;
 
-class Object : public Lifetime {
+// On a cache line of its own: its first line holds what a move marks (its children and the
+// transform's flags), the next the world matrix.
+class alignas(64) Object : public Lifetime {
 public:
     Object(World& world, std::string name);
     ~Object();
@@ -131,6 +133,11 @@ private:
     void set_template_recursive(bool is_template);
     void rebuild_child_view();
 
+    std::vector<Object*> child_view_;
+    Transform transform_;
+    Object* parent_ = nullptr;
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
     World* world_;
     Scene* scene_ = nullptr;
     std::string name_;
@@ -143,11 +150,6 @@ private:
     // In the world's object list, and where in it: the tag index keeps that order.
     bool listed_ = false;
     unsigned long long listed_order_ = 0;
-    Transform transform_;
-    Object* parent_ = nullptr;
-    std::vector<std::unique_ptr<Object>> children_;
-    std::vector<Object*> child_view_;
-    std::vector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace ho

@@ -76,16 +76,19 @@ private:
     void mark_dirty();
     const mat4& world_matrix() const;
 
+    // Laid out by cache line, for the thousands of objects a level moves each frame (see Object):
+    // what marking it changed touches, then the world matrix positions are read from, then what
+    // rebuilding that matrix reads.
+    unsigned long long change_count_ = 0;
     Object* owner_;
-    vec3 local_position_{0.0f};
-    quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    vec3 local_scale_{1.0f};
-    mutable mat4 world_matrix_{1.0f};
-    mutable quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool world_dirty_ = true;
     bool changed_ = true;
     bool watched_ = false;
-    unsigned long long change_count_ = 0;
+    mutable mat4 world_matrix_{1.0f};
+    mutable quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    vec3 local_position_{0.0f};
+    quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    vec3 local_scale_{1.0f};
 };
 
 }  // namespace ho
