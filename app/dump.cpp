@@ -2,6 +2,7 @@
 
 #include "creatures/creature_dump.h"
 #include "levels/level1.h"
+#include "platform/content/models/squirrel_model.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/render_components.h"
@@ -10,6 +11,8 @@
 #include "player/player.h"
 #include "shell/wiring.h"
 #include "shell/play_screen.h"
+#include "shell/ads_recorder.h"
+#include "shell/menu_code.h"
 
 #include <cmath>
 
@@ -51,6 +54,22 @@ nlohmann::ordered_json dump_frozen(const ho::RigidBody* body) {
     return out;
 }
 
+// The coat the squirrel's model is drawn with (the fur chosen on the menu's carousel), by the fur's
+// name; null when the model wears no fur.
+nlohmann::ordered_json fur_of(const ho::World& world, const ho::Object& squirrel) {
+    std::vector<ho::MeshRenderer*> renderers;
+    squirrel.get_components_in_children<ho::MeshRenderer>(renderers, true);
+    const auto* assets = world.find_service<ho::RenderAssets>();
+    for (const ho::MeshRenderer* r : renderers) {
+        const ho::Texture* drawn = r->texture ? r->texture.get()
+                                   : assets && !r->texture_name.empty() ? assets->find_texture(r->texture_name).get()
+                                                                        : nullptr;
+        for (const char* fur : ho::models::fur_names)
+            if (drawn && drawn == ho::models::fur_texture(fur).get()) return fur;
+    }
+    return nullptr;
+}
+
 // The player squirrel, found also when its object has been switched off by its death.
 nlohmann::ordered_json dump_player(const ho::World& world) {
     for (ho::Object* object : world.objects()) {
@@ -69,7 +88,8 @@ nlohmann::ordered_json dump_player(const ho::World& world) {
                 {"up", {u.x, u.y, u.z}},
                 {"pickup", player->Pickup},
                 {"carrying", carried ? nlohmann::ordered_json(carried->name()) : nlohmann::ordered_json(nullptr)},
-                {"frozen", dump_frozen(object->get_component<ho::RigidBody>())}};
+                {"frozen", dump_frozen(object->get_component<ho::RigidBody>())},
+                {"fur", fur_of(world, *object)}};
     }
     return nullptr;
 }
@@ -86,6 +106,41 @@ nlohmann::ordered_json dump_level_screen(const ho::World& world) {
                 {"objective", objective ? nlohmann::ordered_json(objective->text) : nlohmann::ordered_json(nullptr)}};
     }
     return nullptr;
+}
+
+nlohmann::ordered_json fill_of(const ho::Ref<ho::Image>& bar) {
+    const ho::Image* image = bar.get();
+    return image ? nlohmann::ordered_json(image->fill_amount()) : nlohmann::ordered_json(nullptr);
+}
+
+// The menu as the player sees it: the screen, the bars, the carousel and the level buttons.
+nlohmann::ordered_json dump_menu(const ho::World& world) {
+    for (ho::Object* object : world.objects()) {
+        const auto* menu = object->get_component<Menu_Code>();
+        if (!menu) continue;
+        const ho::Object* buy = menu->buy.get();
+        const ho::Object* start = menu->start_.get();
+        const ho::Text* price = menu->Buy_coins.get();
+        nlohmann::ordered_json levels = nlohmann::ordered_json::array();
+        for (const auto& button : menu->LockButton)
+            levels.push_back(button ? nlohmann::ordered_json(button->interactable) : nlohmann::ordered_json(nullptr));
+        return {{"screen", Menu_Code::Number},
+                {"loading_bar", fill_of(menu->loading_bar)},
+                {"level_loading_bar", fill_of(menu->Play_Loadingbar)},
+                {"carousel", menu->Squirrel_Selection_Counter},
+                {"price", price ? nlohmann::ordered_json(price->text) : nlohmann::ordered_json(nullptr)},
+                {"offers", buy && buy->active_self() ? "buy" : start && start->active_self() ? "start" : "none"},
+                {"level_buttons", levels},
+                {"lvl_number", Menu_Code::lvl_number}};
+    }
+    return nullptr;
+}
+
+// What the ad stand-in was asked for, while it stands in for the ad controller.
+nlohmann::ordered_json dump_ad_calls() {
+    const auto* recorder = dynamic_cast<const AdsRecorder*>(wiring::AdsController::Instance.get());
+    if (!recorder) return nullptr;
+    return recorder->calls;
 }
 
 // Where the view looks from: the stick is read relative to it, so a script that steers needs it.
@@ -150,8 +205,7 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["time"] = std::round(world.time().time_precise() * 1e6) / 1e6;
     out["scene"] = dump_scene(world);
     out["prefs"] = dump_prefs(world);
-    // The menu fills this in once its component exists.
-    out["menu"] = nullptr;
+    out["menu"] = dump_menu(world);
     out["level_screen"] = dump_level_screen(world);
     out["player"] = dump_player(world);
     out["camera"] = dump_camera(world);
@@ -159,6 +213,7 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["buttons"] = dump_buttons(world);
     out["food"] = dump_food(world);
     out["creatures"] = dump_creatures(world);
+    out["ad_calls"] = dump_ad_calls();
     out["log"] = dump_log();
     return out;
 }

@@ -142,8 +142,15 @@ void level1::update() {
     check(level);
 }
 
+// Once: the cleared panel is asked for one time, however long the goal goes on holding. Asked for
+// every frame, each late Clear gave the level screen another frame of countdown, and waiting on the
+// cleared panel ran the clock down to the failed one.
 void level1::succeed() {
-    if (auto* s = screen()) s->clear_screen(success_delay);
+    if (success_reported_) return;
+    auto* s = screen();
+    if (!s) return;
+    success_reported_ = true;
+    s->clear_screen(success_delay);
 }
 
 void level1::fail() { invoke("dead", failure_delay); }
@@ -231,13 +238,17 @@ void level1::on_trigger_enter(ho::Collider& other) {
     if (ho::Object* marker = pointer.get()) world().destroy(marker);
 }
 
+// Also the skip control's: a skipped cut-scene withdraws the stop still scheduled at the start,
+// which would otherwise show the level-start panel again in the middle of play.
 void level1::stoptimeline() {
+    cancel_invoke("stoptimeline");
     if (auto* t = level_1_timeline.get()) t->Stop();
     invoke("on_level_play", 0.0f);
     invoke("Bottomtxt", 0.0f);
 }
 
 void level1::stoptimeline8() {
+    cancel_invoke("stoptimeline8");
     if (auto* t = level8__timeline.get()) t->Stop();
     invoke("on_level_play8", 0.0f);
     invoke("Bottomtxt", 0.0f);

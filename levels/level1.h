@@ -82,6 +82,8 @@ private:
     void fail();
     void hide_pointer();
     wiring::Play_Screen* screen();
+
+    bool success_reported_ = false;
 };
 
 void register_level1(ho::Registry& registry);

@@ -50,10 +50,14 @@ void Play_Screen::awake() {
     if (Squirrel_Selection < 0 || static_cast<std::size_t>(Squirrel_Selection) >= Selected_squirrel.size()) return;
     ho::Object* model = player.get();
     if (!model) return;
-    // The fur goes on every part of the model, which is drawn as several renderers.
+    // The fur goes on every part of the model, which is drawn as several renderers. The coat the
+    // model was built with is taken off: a renderer's own texture wins over a named one.
     std::vector<ho::MeshRenderer*> renderers;
     model->get_components_in_children<ho::MeshRenderer>(renderers, true);
-    for (ho::MeshRenderer* r : renderers) r->texture_name = Selected_squirrel[static_cast<std::size_t>(Squirrel_Selection)];
+    for (ho::MeshRenderer* r : renderers) {
+        r->texture.reset();
+        r->texture_name = Selected_squirrel[static_cast<std::size_t>(Squirrel_Selection)];
+    }
 }
 
 void Play_Screen::start() {

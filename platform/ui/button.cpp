@@ -57,6 +57,10 @@ nlohmann::json write_binding(const ButtonBinding& b) {
 
 }  // namespace
 
+void Button::late_update() {
+    if (Object* badge = disabled_badge.get()) badge->set_active(!interactable);
+}
+
 void Button::click() {
     if (!clickable()) return;
     // Bindings are copied: an operation may change this button's list (a scene load, a panel swap).
@@ -122,6 +126,7 @@ void register_button(Registry& registry) {
         .field("interactable", &Button::interactable)
         .field("pressed_tint", &Button::pressed_tint)
         .field("disabled_tint", &Button::disabled_tint)
+        .field("disabled_badge", &Button::disabled_badge)
         .custom_field(std::move(bindings))
         .op("click", &Button::click);
 }

@@ -29,6 +29,8 @@ public:
     std::vector<ButtonBinding> on_click;
     vec4 pressed_tint{0.72f, 0.72f, 0.72f, 1.0f};
     vec4 disabled_tint{0.6f, 0.6f, 0.6f, 0.6f};
+    // Shown exactly while the button is not interactable (a lock on a level not yet open).
+    Ref<Object> disabled_badge;
 
     // Calls every binding; one whose target or component is missing is reported and skipped.
     void click();
@@ -42,6 +44,8 @@ public:
     void set_pressed(bool pressed) { pressed_ = pressed; }
     // The tint its Image is drawn with now.
     vec4 tint() const;
+
+    void late_update() override;
 
 private:
     bool pressed_ = false;

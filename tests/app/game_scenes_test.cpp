@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/ui/button.h"
+#include "shell/menu_code.h"
 
 #include <gtest/gtest.h>
 
@@ -47,20 +48,23 @@ TEST_F(GameScenes, EverySceneLoadsAndRunsWithoutErrors) {
 TEST_F(GameScenes, TheMenusPlayLoadsTheLevelAndTheLevelsHomeGoesBack) {
     ho::World world;
     ASSERT_EQ(start_in(world, "0"), 0);
-    ho::Button* play = ho::find_bound_button(world, "SceneSwitch", "load_index", "1");
-    ASSERT_NE(play, nullptr);
-    play->click();
-    world.step(1.0 / 60.0);
-    ASSERT_EQ(world.active_scene()->build_index(), 1);
-
-    world.run_frames(5);
-    // Level 1 opens on its cut-scene: skip it, start play, pause; home is on the pause panel.
     auto click = [&](const char* cls, const char* op, std::optional<std::string> arg = std::nullopt) {
         ho::Button* b = ho::find_bound_button(world, cls, op, arg);
         ASSERT_NE(b, nullptr) << cls << "." << op;
         b->click();
         world.run_frames(2);
     };
+    // Loading, the main menu's PLAY, START on the carousel, level 1, PLAY.
+    world.run_frames(111);
+    click("Menu_Code", "Onclick_Selecttion", "2");
+    click("Menu_Code", "Squirrel_Selection_next");
+    click("Menu_Code", "Onclick_lvl_Selection", "0");
+    click("Menu_Code", "Lvl_Load");
+    for (int frame = 0; frame < 300 && world.active_scene()->build_index() == 0; ++frame) world.step(1.0 / 60.0);
+    ASSERT_EQ(world.active_scene()->build_index(), 1);
+
+    world.run_frames(5);
+    // Level 1 opens on its cut-scene: skip it, start play, pause; home is on the pause panel.
     click("level1", "stoptimeline");
     click("Play_Screen", "Onclick_Playscreen", "0");
     ho::Button* pause = ho::find_bound_button(world, "Play_Screen", "Onclick_Playscreen", "1");
@@ -72,6 +76,11 @@ TEST_F(GameScenes, TheMenusPlayLoadsTheLevelAndTheLevelsHomeGoesBack) {
     home->click();
     world.step(1.0 / 60.0);
     EXPECT_EQ(world.active_scene()->build_index(), 0);
+    // Home takes the main menu's way in: the loading screen, then the main menu.
+    world.step(1.0 / 60.0);
+    EXPECT_EQ(game::Menu_Code::Number, 0);
+    world.run_frames(110);
+    EXPECT_EQ(game::Menu_Code::Number, 1);
 }
 
 }  // namespace

@@ -50,8 +50,10 @@ TEST_F(HeadlessRun, StoredValuesHaveTheirKeysTypesAndSurviveTheRun) {
 }
 
 TEST_F(HeadlessRun, APressLoadsTheLevelThroughItsButton) {
-    auto result = test::run_game("--headless --frames 5 --dump " + prefs_arg() + " " +
-                                     script("# to the level\n1 press SceneSwitch.load_index 1\n"),
+    // The menu opens on its level buttons; the level-loading bar takes 284 frames.
+    auto result = test::run_game("--headless --frames 300 --dump --pref Screen_on=1 " + prefs_arg() + " " +
+                                     script("# to the level\n1 press Menu_Code.Onclick_lvl_Selection 0\n"
+                                            "2 press Menu_Code.Lvl_Load\n"),
                                  folder);
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(nlohmann::json::parse(result.out)["scene"]["index"], 1);

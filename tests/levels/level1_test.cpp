@@ -1,6 +1,7 @@
 // The level director against small stand-ins that carry exactly the fields it reads.
 
 #include "levels/level1.h"
+#include "shell/play_screen.h"
 
 #include "platform/core/world.h"
 #include "platform/prefs/prefs_service.h"
@@ -133,13 +134,18 @@ TEST_F(Director, LevelTwoNeedsFullHealthAndWaterOverTheDoubleBoundary) {
         bool succeeds;
     };
     const Case cases[] = {{99.0f, 0.95f, true}, {100.0f, 0.9f, false}, {98.9f, 1.0f, false}, {100.0f, 0.90001f, true}};
-    start_level(1);
+    game::progress(world).set(game::keys::levelload, 1);
     for (const auto& c : cases) {
+        // A director of its own for each case: a level reports its success once.
+        root->set_active(false);
+        ho::Object* own = world.create_object("Director");
+        own->add_component<game::level1>()->play_Screen_obj.reset(screen);
         screen->clears.clear();
         player->health = c.health;
         player->waterbar->set_fill_amount(c.water);
         frames(1);
         EXPECT_EQ(!screen->clears.empty(), c.succeeds) << c.health << " / " << c.water;
+        world.destroy(own);
     }
 }
 
@@ -223,6 +229,74 @@ TEST_F(Director, LevelEightHidesItsSkipAndEndsTheCutSceneAfterTwentySeconds) {
     EXPECT_EQ(screen->panels.back(), 4);
     frames(65);
     EXPECT_EQ(screen->panels.back(), 6);
+}
+
+TEST_F(Director, ACutSceneSkippedStaysSkipped) {
+    start_level(0);
+    frames(5 * 60);
+    director->stoptimeline();  // the SKIP control
+    frames(2);
+    ASSERT_EQ(screen->panels.back(), 6);
+    screen->Onclick_Playscreen(0);  // PLAY
+    frames(20 * 60);                // well past the 21 s stop scheduled at the start
+    EXPECT_EQ(screen->panels.back(), 0) << "the level-start panel came back in the middle of play";
+    EXPECT_FALSE(director->is_invoking("stoptimeline"));
+}
+
+TEST_F(Director, ASkippedLevelEightCutSceneStaysSkipped) {
+    director->skipp.reset(world.create_object("Skip 8"));
+    director->last_point_lvl8.reset(world.create_object("New Home"));
+    director->last_point_lvl8->transform().set_position({0.0f, 0.0f, 500.0f});
+    director->partner_lvl8.reset(partner("Partner", 1.0f));
+    start_level(7);
+    frames(60);
+    director->stoptimeline8();
+    frames(2);
+    screen->Onclick_Playscreen(0);
+    frames(20 * 60);
+    EXPECT_EQ(screen->panels.back(), 0);
+}
+
+TEST_F(Director, AClearedLevelAsksForTheClearedPanelOnce) {
+    ho::Object* home = world.create_object("Home");
+    director->last_point.reset(home);
+    start_level(0);
+    squirrel->transform().set_position(home->transform().position());
+    frames(10 * 60);  // the goal keeps holding
+    EXPECT_EQ(screen->clears, std::vector<float>{3.0f});
+}
+
+}  // namespace
+
+namespace {
+
+// With the real level screen: a level that stays won keeps its cleared panel while the player waits
+// on it, however little time was left on the clock.
+TEST(ClearedLevel, WaitingOnTheClearedPanelNeverRunsTheClockDownToFailure) {
+    ho::World world;
+    game::register_level1(ho::Registry::global());
+    game::register_play_screen(ho::Registry::global());
+    game::progress(world).set(game::keys::levelload, 0);
+    ho::Object* screen_object = world.create_object("Level Screen");
+    auto* screen = screen_object->add_component<game::Play_Screen>();
+    for (int i = 0; i < 7; ++i) screen->PlayScreen.emplace_back(world.create_object("Panel " + std::to_string(i)));
+    ho::Object* home = world.create_object("Home");
+    ho::Object* model = world.create_object("Model");
+    ho::Object* root = world.create_object("Director");
+    root->set_active(false);
+    auto* director = root->add_component<game::level1>();
+    director->play_Screen_obj.reset(screen);
+    director->last_point.reset(home);
+    director->player_model.reset(model);
+    root->set_active(true);
+    world.step(1.0 / 60.0);
+
+    screen->Onclick_Playscreen(0);
+    screen->gametimer = 4.0f;  // 4 s left when the squirrel reaches home
+    world.run_frames(1);
+    world.run_frames(10 * 60);  // the cleared panel 3 s later, then a wait
+    EXPECT_EQ(screen->Number, 2);
+    EXPECT_GT(screen->gametimer, 0.5f) << "only the frame after the panel counted down";
 }
 
 }  // namespace

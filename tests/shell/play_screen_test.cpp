@@ -3,6 +3,8 @@
 #include "platform/core/world.h"
 #include "platform/prefs/prefs_service.h"
 #include "shell/saved_progress.h"
+#include "platform/render/render_components.h"
+#include "platform/render/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,37 @@ TEST_F(LevelScreen, ClearScreenShowsTheClearedPanelLater) {
     EXPECT_NE(screen->Number, 2);
     frames(20);
     EXPECT_EQ(screen->Number, 2);
+}
+
+// The squirrel as the level builds it, wearing its own coat: the fur chosen on the carousel goes on
+// every part instead, and a choice without a fur leaves the coat.
+TEST(LevelScreenFur, TheChosenFurReplacesTheModelsOwnCoat) {
+    for (int chosen : {3, 7}) {
+        ho::World world;
+        game::register_play_screen(ho::Registry::global());
+        game::progress(world).set(game::keys::selectedsquirrel, chosen);
+        ho::Object* body = world.create_object("Body");
+        auto coat = std::make_shared<ho::Texture>(2, 2);
+        std::vector<ho::MeshRenderer*> parts;
+        for (ho::Object* part : {body, world.create_object("Tail", body)}) {
+            parts.push_back(part->add_component<ho::MeshRenderer>());
+            parts.back()->texture = coat;
+        }
+        ho::Object* root = world.create_object("Level Screen");
+        root->set_active(false);
+        auto* screen = root->add_component<game::Play_Screen>();
+        screen->Selected_squirrel = {"fur_grey", "fur_red", "fur_brown", "fur_black", "fur_pale"};
+        screen->player.reset(body);
+        root->set_active(true);
+        for (const ho::MeshRenderer* part : parts) {
+            if (chosen == 3) {
+                EXPECT_EQ(part->texture, nullptr);
+                EXPECT_EQ(part->texture_name, "fur_black");
+            } else {
+                EXPECT_EQ(part->texture, coat) << "no fur for model " << chosen;
+            }
+        }
+    }
 }
 
 }  // namespace

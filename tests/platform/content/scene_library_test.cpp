@@ -51,11 +51,11 @@ struct SceneOfTheGame {
     const char* some_object;
 };
 
-// The scenes made of engine components only; the game's own scenes are loaded by the game's tests.
+// The scenes made of engine components only; the game's own scenes, the menu among them, are loaded
+// by the game's tests.
 TEST_F(ContentSceneLibrary, TheEngineOnlyScenesLoadAndRun) {
     ASSERT_TRUE(attach_game_content());
     const SceneOfTheGame scenes[] = {
-        {{0, "menu"}, 0, "Canvas/Play"},
         {{-1, "consent"}, -1, "Canvas/Panel/Continue"},
     };
     for (const auto& s : scenes) {
@@ -73,14 +73,23 @@ TEST_F(ContentSceneLibrary, TheEngineOnlyScenesLoadAndRun) {
 }
 
 TEST_F(ContentSceneLibrary, ASceneSwitchLoadsByName) {
-    ASSERT_TRUE(attach_game_content());
-    ASSERT_TRUE(world.load_scene_now({0, "menu"}));
+    TempFolder content;
+    write_file(content.path() / "scenes.json",
+               R"({"build": ["start"], "scenes": {"start": "scenes/start.json", "other": "scenes/other.json"}})");
+    write_file(content.path() / "scenes/start.json",
+               R"({"objects": [{"name": "Scene Switch", "components": [{"class": "SceneSwitch"}]}]})");
+    write_file(content.path() / "scenes/other.json", R"({"objects": [{"name": "Elsewhere"}]})");
+    auto library = ho::SceneLibrary::open(content.path());
+    ASSERT_TRUE(library);
+    library->attach(world);
+    ASSERT_TRUE(world.load_scene_now({0, "start"}));
     auto* scene_switch = world.find_object_of_type<ho::SceneSwitch>();
     ASSERT_NE(scene_switch, nullptr);
-    EXPECT_TRUE(ho::Registry::call(*scene_switch, "load_named", std::string("consent")));
+    EXPECT_TRUE(ho::Registry::call(*scene_switch, "load_named", std::string("other")));
     world.step(1.0f / 60.0f);
-    EXPECT_EQ(scene().name(), "consent");
+    EXPECT_EQ(scene().name(), "other");
     EXPECT_EQ(scene().build_index(), -1);
+    EXPECT_NE(world.find("Elsewhere"), nullptr);
 }
 
 TEST_F(ContentSceneLibrary, AnUnknownSceneIsOneErrorNamingIt) {
