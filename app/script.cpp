@@ -41,6 +41,18 @@ std::optional<float> read_float(std::string_view word) {
     return value;
 }
 
+// An axis name is every word between "axis" and the value, so "Mouse X" needs no quotes; quotes
+// around it are allowed too.
+std::string axis_name(const std::vector<std::string_view>& w) {
+    std::string name;
+    for (std::size_t i = 2; i + 1 < w.size(); ++i) {
+        if (!name.empty()) name += ' ';
+        name += w[i];
+    }
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    return name;
+}
+
 // Reads the words after the frame number into `cmd`; returns what is wrong, or nothing.
 std::optional<std::string> read_command(const std::vector<std::string_view>& w, ScriptCommand& cmd) {
     using Kind = ScriptCommand::Kind;
@@ -78,12 +90,13 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         return std::nullopt;
     }
     if (verb == "axis") {
-        if (auto e = arity(2)) return e;
-        if (!ho::Input::is_axis_name(w[2])) return fmt::format("no axis '{}'", w[2]);
-        auto value = read_float(w[3]);
-        if (!value) return fmt::format("'{}' is not a number", w[3]);
+        if (w.size() < 4) return std::string("'axis' takes a name and a value");
+        const std::string name = axis_name(w);
+        if (!ho::Input::is_axis_name(name)) return fmt::format("no axis '{}'", name);
+        auto value = read_float(w.back());
+        if (!value) return fmt::format("'{}' is not a number", w.back());
         cmd.kind = Kind::axis;
-        cmd.axis = std::string(w[2]);
+        cmd.axis = name;
         cmd.value = *value;
         return std::nullopt;
     }

@@ -4,7 +4,8 @@
 //   <frame> press <Class>.<operation> [arg]   click the first active, interactable button bound to it
 //   <frame> hold <KeyCode>                     held from this frame on
 //   <frame> release <KeyCode>
-//   <frame> axis <name> <value>                an axis held at value (0 releases it)
+//   <frame> axis <name> <value>                an axis held at value (0 releases it); a name with a
+//                                              space as it is or in quotes: axis Mouse X 1
 //   <frame> touch <x> <y> down|move|up         a raw touch in reference pixels
 //   <frame> background | foreground            the app leaves or returns to the foreground
 //   <frame> offline | online                   internet reachability

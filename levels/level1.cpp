@@ -69,6 +69,10 @@ void level1::move_to_start(int level) {
     ho::Object* squirrel = require_ref(Player, who, "Player");
     if (!start_point || !squirrel) return;
     squirrel->transform().set_position(start_point->transform().position());
+    // The camera comes along to its target, which rides on the squirrel: eased across the map, the
+    // first frames would show the hills in between.
+    if (auto* camera = world().find_object_of_type<wiring::SmoothCamera>())
+        camera->transform().set_position(camera->getCamTargetPosition());
 }
 
 void level1::begin_play() {

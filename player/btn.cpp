@@ -24,6 +24,7 @@ bool btn::suspend_ground_check() {
 }
 
 void btn::on_trigger_enter(ho::Collider& other) {
+    if (moved_away_) return;
     ho::Object& near = other.object();
     if (near.compare_tag("pick"))
         set_shown(pick, true, "pick");
@@ -36,6 +37,7 @@ void btn::on_trigger_enter(ho::Collider& other) {
 void btn::on_trigger_stay(ho::Collider& other) {
     // Shown again every step: eating food up or storing it at home hides the pick-up button while
     // the squirrel may still be next to other food.
+    if (moved_away_) return;
     ho::Object& near = other.object();
     if (near.compare_tag("pick")) {
         if (!suspend_ground_check()) return;
@@ -57,6 +59,14 @@ void btn::on_trigger_exit(ho::Collider& other) {
     else if (near.compare_tag("house"))
         set_shown(Enter_home, false, "Enter_home");
 }
+
+void btn::left_the_place() {
+    moved_away_ = true;
+    for (const auto* button : {&drink_button, &Enter_home})
+        if (ho::Object* b = button->get()) b->set_active(false);
+}
+
+void btn::fixed_update() { moved_away_ = false; }
 
 void register_btn(ho::Registry& registry) {
     registry.add<btn>("btn")

@@ -19,8 +19,16 @@ public:
     void on_trigger_stay(ho::Collider& other) override;
     void on_trigger_exit(ho::Collider& other) override;
 
+    // The squirrel has been moved away (a passage): the water and house it was at are no longer
+    // near, though the physics will say so only at its next step.
+    void left_the_place();
+    void fixed_update() override;
+
 private:
     bool suspend_ground_check();
+    // Set by a passage until the next physics step: the contacts of the step that moved the
+    // squirrel are where it was.
+    bool moved_away_ = false;
 };
 
 void register_btn(ho::Registry& registry);

@@ -182,8 +182,16 @@ void CameraAbstract::restore_obstructions() {
 void CameraAbstract::hide_obstructions() {
     restore_obstructions();
     auto& physics = world().service<ho::PhysicsWorld>();
-    camObstructions = hideRayCamToPlayer.castRayAll(physics, static_cast<ho::LayerMask>(obstructionHidingLayer),
-                                                    ho::QueryTriggers::ignore);
+    const auto layers = static_cast<ho::LayerMask>(obstructionHidingLayer);
+    camObstructions = hideRayCamToPlayer.castRayAll(physics, layers, ho::QueryTriggers::ignore);
+    // The sweep starts at the camera and so misses a bush the camera is already in; a ray from the
+    // squirrel finds it.
+    const RayCast back(hideRayCamToPlayer.getEnd(), hideRayCamToPlayer.getOrigin());
+    for (const ho::RaycastHit& hit : back.castRayAll(physics, layers, ho::QueryTriggers::ignore)) {
+        const bool known = std::any_of(camObstructions.begin(), camObstructions.end(),
+                                       [&](const ho::RaycastHit& h) { return h.collider == hit.collider; });
+        if (!known) camObstructions.push_back(hit);
+    }
     camObstructionsCastingMode.assign(camObstructions.size(), ho::ShadowMode::on);
     hidden_objects_.assign(camObstructions.size(), nullptr);
     for (std::size_t i = 0; i < camObstructions.size(); ++i) {
@@ -217,6 +225,52 @@ void CameraAbstract::late_update() {
             break;
     }
     t.set_rotation(ho::slerp_clamped(t.rotation(), target->transform().rotation(), dt * rotationSpeed));
+    if (enableClipZoom) keep_in_sight(*observed, *target);
+}
+
+// The easing goes straight for the target, and the clip zoom only watches the target: a camera
+// easing round a trunk, or left behind a wall by a jump of the squirrel, would show the inside of
+// the wood. So where scenery stands between the squirrel and the camera, the camera takes the
+// target's place at once, as the clip zoom does, or, when the target too is behind it (nearer than
+// the clip zoom's minimum distance), the place in front of it. Then the near plane is kept off
+// surfaces the camera slides along. Only the camera moves: the target, which the steering reads,
+// is the clip zoom's.
+void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object& target) {
+    auto& physics = world().service<ho::PhysicsWorld>();
+    const auto layers = static_cast<ho::LayerMask>(clipZoomLayer);
+    const ho::vec3 from = observed.transform().position();
+    auto obstacle = [&](const ho::vec3& to) -> std::optional<ho::RaycastHit> {
+        const float distance = glm::length(to - from);
+        if (distance < 1e-4f) return std::nullopt;
+        return physics.raycast(from, (to - from) / distance, distance, layers, ho::QueryTriggers::ignore);
+    };
+    if (obstacle(transform().position())) {
+        const ho::vec3 goal = target.transform().position();
+        if (auto hit = obstacle(goal)) {
+            const float gap = clipZoomPaddingFactor * maxCameraDistance;
+            transform().set_position(from + ho::unit_or_zero(goal - from) * std::max(0.0f, hit->distance - gap));
+        } else {
+            transform().set_position(goal);
+        }
+    }
+    clear_near_plane(physics, layers);
+}
+
+void CameraAbstract::clear_near_plane(ho::PhysicsWorld& physics, ho::LayerMask layers) {
+    const ho::Camera* camera = cam.get();
+    if (!camera) return;
+    // The widest phone screens, so the corners are clear on any of them.
+    constexpr float widest_aspect = 2.2f;
+    ho::Transform& t = transform();
+    const float half_height = camera->near_clip * std::tan(glm::radians(camera->field_of_view) * 0.5f);
+    const float half_width = half_height * widest_aspect;
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f}) {
+            const ho::vec3 corner = t.forward() * camera->near_clip + t.right() * (x * half_width) + t.up() * (y * half_height);
+            const float reach = glm::length(corner) * 1.5f;
+            auto hit = physics.raycast(t.position(), corner / glm::length(corner), reach, layers, ho::QueryTriggers::ignore);
+            if (hit) t.set_position(t.position() + hit->normal * (reach - hit->distance));
+        }
 }
 
 ho::vec3 CameraAbstract::getCamTargetPosition() const {

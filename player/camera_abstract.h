@@ -74,6 +74,8 @@ private:
     void clip_zoom();
     void hide_obstructions();
     void restore_obstructions();
+    void keep_in_sight(const ho::Object& observed, const ho::Object& target);
+    void clear_near_plane(ho::PhysicsWorld& physics, ho::LayerMask layers);
     void rotate_about_observed(float angle, const ho::vec3& axis, bool onlyTarget);
 
     // The objects of camObstructions, held so that one destroyed while hidden is simply skipped.

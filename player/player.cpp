@@ -5,6 +5,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/saturate.h"
+#include "player/btn.h"
 #include "shell/saved_progress.h"
 
 #include <algorithm>
@@ -28,13 +29,28 @@ void set_colliders_enabled(ho::Object& item, bool enabled) {
     for (ho::Collider* c : colliders) c->set_enabled(enabled);
 }
 
+// A food item is the tagged object that carries its body. Its parts (a cap, a stem) have colliders of
+// their own, tagged too so that the home counts each one that enters; whichever part a probe meets,
+// the item goes into the mouth whole. An item already stored or eaten is no longer tagged, and a
+// part of it left tagged is not taken on its own.
+ho::Object* food_item_hit(const ho::RaycastHit& hit) {
+    ho::Object* part = hit.object;
+    if (!part || !part->compare_tag("pick")) return nullptr;
+    const ho::RigidBody* body = hit.rigidbody();
+    if (!body) return part;
+    ho::Object& item = body->object();
+    return item.compare_tag("pick") ? &item : nullptr;
+}
+
 }  // namespace
 
 void Player::awake() { progress(world()).set(keys::health, 30.0f); }
 
 void Player::start() {
     Partner.reset(find_tagged(world(), "partner"));
-    if (!set_shown(Partner_btn, progress(world()).get(keys::levelload) > 3, "Partner_btn")) return;
+    // Only where there is a partner to call: a level without one shows no such control.
+    const bool partnered = progress(world()).get(keys::levelload) > 3 && Partner;
+    if (!set_shown(Partner_btn, partnered, "Partner_btn")) return;
     if (!set_shown(No_coins, false, "No_coins")) return;
     ho::Image* bar = require_ref(waterbar, who, "waterbar");
     if (!bar) return;
@@ -48,11 +64,18 @@ void Player::update() {
 
     // Drinking is per frame, not per second: a faster frame rate drinks faster.
     if (drink) water_bar->set_fill_amount(water_bar->fill_amount() + drink_per_frame);
-    if (!set_shown(drink_txt, water_bar->fill_amount() <= drink_hint_level, "drink_txt")) return;
+    // The hint waits while a message holds its place.
+    if (!set_shown(drink_txt, water_bar->fill_amount() <= drink_hint_level && !message_shown(), "drink_txt")) return;
     if (!die_of_thirst_if_dry()) return;
     if (!check_health()) return;
     probe_for_food();
     carry_and_eat();
+    show_stop_controls();
+}
+
+void Player::show_stop_controls() {
+    if (ho::Object* stop = Stop_drinking.get()) stop->set_active(drink);
+    if (ho::Object* stop = Stop_eating.get()) stop->set_active(eat && object_picked);
 }
 
 bool Player::kill_squirrel() {
@@ -108,8 +131,8 @@ void Player::probe_for_food() {
             return;
         }
         if (cast_probe(*origin, probe_distance, hit)) {
-            ho::Object* found = hit.object;
-            if (found && found->compare_tag("pick") && !object_picked && Pickup) {
+            ho::Object* found = food_item_hit(hit);
+            if (found && !object_picked && Pickup) {
                 ho::log_info("done");
                 object_picked.reset(found);
                 pickobj(found);
@@ -211,9 +234,19 @@ void Player::Drink_Off() {
     drink = false;
 }
 
+// One message at a time, in the same place: the newer replaces the older and has its own two
+// seconds.
 void Player::show_message(const ho::Ref<ho::Object>& message) {
+    Health_full();
     if (ho::Object* m = message.get()) m->set_active(true);
+    cancel_invoke("Health_full");
     invoke("Health_full", 2.0f);
+}
+
+bool Player::message_shown() const {
+    for (const auto* message : {&No_coins, &health_ful, &No_Nuts})
+        if (const ho::Object* m = message->get(); m && m->active_self()) return true;
+    return false;
 }
 
 void Player::Nut_increment() {
@@ -330,10 +363,12 @@ void Player::pass(bool& entered, const ho::Ref<ho::Object>& exit_point, const ho
     transform().set_rotation(to->transform().rotation());
     if (ho::Object* cam = require_ref(camera, who, "camera")) cam->transform().set_position(entry->transform().position());
     entered = !entered;
+    if (auto* context = object().get_component_in_children<btn>()) context->left_the_place();
 }
 
 void Player::on_trigger_enter(ho::Collider& other) {
     ho::Object& volume = other.object();
+    if (volume.compare_tag("Terrain")) on_ground_this_step_ = true;
     if (volume.compare_tag("enter"))
         pass(On_enter, Point_Exit, Point_Entr);
     else if (volume.compare_tag("enter2"))
@@ -344,10 +379,21 @@ void Player::on_trigger_enter(ho::Collider& other) {
 }
 
 void Player::on_trigger_stay(ho::Collider& other) {
-    if (other.object().compare_tag("Terrain")) set_shown(De_Attach, false, "De_Attach");
+    if (!other.object().compare_tag("Terrain")) return;
+    on_ground_this_step_ = true;
+    set_shown(De_Attach, false, "De_Attach");
 }
 
-void Player::on_trigger_exit(ho::Collider&) { set_shown(De_Attach, true, "De_Attach"); }
+// The detach control is for letting go of a trunk or branch: it shows once the squirrel has been
+// off the ground for a few physics steps, not on every trigger it leaves (the water, a passage),
+// nor for the single step in which its contact with the ground flickers.
+void Player::on_trigger_exit(ho::Collider&) {}
+
+void Player::fixed_update() {
+    steps_off_ground_ = on_ground_this_step_ ? 0 : steps_off_ground_ + 1;
+    on_ground_this_step_ = false;
+    if (steps_off_ground_ == let_go_after_steps) set_shown(De_Attach, true, "De_Attach");
+}
 
 void Player::set_anim(std::string_view name, bool value) {
     if (ho::Animator* a = require_ref(anim, who, "anim")) a->set_bool(name, value);
@@ -382,6 +428,8 @@ void register_player(ho::Registry& registry) {
         .field("Partner_btn", &Player::Partner_btn)
         .field("eat_point", &Player::eat_point)
         .field("eatTemplate", &Player::eatTemplate)
+        .field("Stop_drinking", &Player::Stop_drinking)
+        .field("Stop_eating", &Player::Stop_eating)
         .op("Attack", &Player::Attack)
         .op("attack_false", &Player::attack_false)
         .op("Pickup_btn", &Player::Pickup_btn)

@@ -58,6 +58,10 @@ public:
     bool is_player = false;
     ho::Ref<ho::Object> eat_point;
     ho::Template eatTemplate;
+    // The controls that end drinking and eating: shown only while the squirrel drinks or eats, when
+    // they have something to stop. Optional; a scene without them has no such controls.
+    ho::Ref<ho::Object> Stop_drinking;
+    ho::Ref<ho::Object> Stop_eating;
 
     void awake() override;
     void start() override;
@@ -65,6 +69,7 @@ public:
     void on_trigger_enter(ho::Collider& other) override;
     void on_trigger_stay(ho::Collider& other) override;
     void on_trigger_exit(ho::Collider& other) override;
+    void fixed_update() override;
 
     // Bound to the level screen's controls.
     void Attack();
@@ -99,6 +104,8 @@ public:
     static constexpr int nut_price = 70;
 
 private:
+    void show_stop_controls();
+    bool message_shown() const;
     bool die_of_thirst_if_dry();
     bool check_health();
     void probe_for_food();
@@ -110,6 +117,11 @@ private:
     bool cast_probe(const ho::Object& origin, float max_distance, ho::RaycastHit& out);
     void set_anim(std::string_view name, bool value);
     bool kill_squirrel();
+
+    // Physics steps off the ground before the detach control shows.
+    static constexpr int let_go_after_steps = 3;
+    bool on_ground_this_step_ = false;
+    int steps_off_ground_ = 0;
 };
 
 void register_player(ho::Registry& registry);

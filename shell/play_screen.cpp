@@ -78,6 +78,7 @@ void Play_Screen::apply_level() {
     if (const LevelBrief* brief = level_brief(levelload)) {
         gametimer = brief->time_limit;
         set_text(objective_text, brief->objective);
+        if (level_title) set_text(level_title, "Level " + std::to_string(levelload + 1));
     }
 }
 
@@ -187,6 +188,7 @@ void register_play_screen(ho::Registry& registry) {
         .field("Coins", &Play_Screen::Coins)
         .field("Nuts", &Play_Screen::Nuts)
         .field("objective_text", &Play_Screen::objective_text)
+        .field("level_title", &Play_Screen::level_title)
         .field("Reward_coins", &Play_Screen::Reward_coins)
         .field("button_click_play", &Play_Screen::button_click_play)
         .op("Onclick_Playscreen", &Play_Screen::Onclick_Playscreen)

@@ -36,6 +36,8 @@ public:
     ho::Ref<ho::Text> Nuts;
     ho::Ref<ho::Text> objective_text;
     ho::Ref<ho::Text> Reward_coins;
+    // The start panel's heading: "Level" and the level's number over its objective. Optional.
+    ho::Ref<ho::Text> level_title;
     std::string button_click_play = "click";
     bool Ads_bool = false;
     static inline bool RewardShow = false;

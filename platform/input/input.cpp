@@ -63,6 +63,22 @@ void Input::release_all(InputSource source) {
     reported_axes_[static_cast<std::size_t>(source)].fill(0.0f);
 }
 
+namespace {
+
+using KeyRow = std::array<bool, key_code_count>;
+
+bool held_in(const KeyRow& keys, KeyCode a, KeyCode b) {
+    return keys[static_cast<std::size_t>(a)] || keys[static_cast<std::size_t>(b)];
+}
+
+// WASD and the arrows push the movement axes of the source that holds them, so a script's
+// `hold W` moves the squirrel as the keyboard's W does in the window.
+float key_axis(const KeyRow& keys, KeyCode plus, KeyCode plus_arrow, KeyCode minus, KeyCode minus_arrow) {
+    return (held_in(keys, plus, plus_arrow) ? 1.0f : 0.0f) - (held_in(keys, minus, minus_arrow) ? 1.0f : 0.0f);
+}
+
+}  // namespace
+
 void Input::begin_frame() {
     // The on-screen controls read this frame's touches first, so what they report counts now.
     touch_controls_.process(pending_touches_, *this);
@@ -73,7 +89,11 @@ void Input::begin_frame() {
         const auto& keys = reported_keys_[static_cast<std::size_t>(s)];
         for (int k = 0; k < key_code_count; ++k) held_[static_cast<std::size_t>(k)] |= keys[static_cast<std::size_t>(k)];
         // The source pushed furthest wins an axis; two half pushes do not add up to a full one.
-        const auto& axes = reported_axes_[static_cast<std::size_t>(s)];
+        auto axes = reported_axes_[static_cast<std::size_t>(s)];
+        const float from_keys[] = {key_axis(keys, KeyCode::W, KeyCode::UpArrow, KeyCode::S, KeyCode::DownArrow),
+                                   key_axis(keys, KeyCode::D, KeyCode::RightArrow, KeyCode::A, KeyCode::LeftArrow)};
+        for (std::size_t a = 0; a < std::size(from_keys); ++a)
+            if (std::abs(from_keys[a]) > std::abs(axes[a])) axes[a] = from_keys[a];
         for (std::size_t a = 0; a < axes.size(); ++a)
             if (std::abs(axes[a]) > std::abs(axes_[a])) axes_[a] = axes[a];
     }

@@ -6,17 +6,12 @@
 namespace ho {
 namespace {
 
-constexpr unsigned bit_letter = 1u;  // W A S D
-constexpr unsigned bit_arrow = 2u;
-
 float stick_value(Sint16 raw) {
     float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
     float magnitude = std::abs(v);
     if (magnitude <= SdlInput::stick_dead_zone) return 0.0f;
     return std::copysign((magnitude - SdlInput::stick_dead_zone) / (1.0f - SdlInput::stick_dead_zone), v);
 }
-
-void set_bit(unsigned& bits, unsigned bit, bool on) { bits = on ? (bits | bit) : (bits & ~bit); }
 
 }  // namespace
 
@@ -56,14 +51,6 @@ void SdlInput::begin_frame(Input& input) {
     input.set_axis(InputSource::keyboard_mouse, "Mouse Y", 0.0f);
 }
 
-void SdlInput::report_keyboard_axes(Input& input) {
-    auto axis = [](unsigned positive, unsigned negative) {
-        return (positive ? 1.0f : 0.0f) - (negative ? 1.0f : 0.0f);
-    };
-    input.set_axis(InputSource::keyboard_mouse, "Vertical", axis(up_keys_, down_keys_));
-    input.set_axis(InputSource::keyboard_mouse, "Horizontal", axis(right_keys_, left_keys_));
-}
-
 void SdlInput::report_gamepad(Input& input) {
     // The pad, when pressed, wins over a stick resting in its dead zone or pushed less than fully.
     auto with_pad = [](float stick, bool positive, bool negative) {
@@ -90,19 +77,8 @@ bool SdlInput::handle(const SDL_Event& event, Input& input) {
         if (event.key.repeat) return true;
         const bool down = event.type == SDL_KEYDOWN;
         const SDL_Scancode s = event.key.keysym.scancode;
+        // The movement keys move the squirrel through the layer, as a script's held keys do.
         if (auto key = key_code_for(s)) input.set_key(InputSource::keyboard_mouse, *key, down);
-        switch (s) {
-        case SDL_SCANCODE_W: set_bit(up_keys_, bit_letter, down); break;
-        case SDL_SCANCODE_UP: set_bit(up_keys_, bit_arrow, down); break;
-        case SDL_SCANCODE_S: set_bit(down_keys_, bit_letter, down); break;
-        case SDL_SCANCODE_DOWN: set_bit(down_keys_, bit_arrow, down); break;
-        case SDL_SCANCODE_A: set_bit(left_keys_, bit_letter, down); break;
-        case SDL_SCANCODE_LEFT: set_bit(left_keys_, bit_arrow, down); break;
-        case SDL_SCANCODE_D: set_bit(right_keys_, bit_letter, down); break;
-        case SDL_SCANCODE_RIGHT: set_bit(right_keys_, bit_arrow, down); break;
-        default: return true;
-        }
-        report_keyboard_axes(input);
         return true;
     }
     case SDL_MOUSEMOTION:
@@ -197,7 +173,6 @@ bool SdlInput::handle(const SDL_Event& event, Input& input) {
 void SdlInput::release(Input& input, InputSource source) {
     input.release_all(source);
     if (source == InputSource::keyboard_mouse) {
-        up_keys_ = down_keys_ = left_keys_ = right_keys_ = 0;
         mouse_travel_ = vec2(0.0f);
         // A finger the mouse stood in for is lifted, so no button is left half pressed.
         if (mouse_touching_) {

@@ -47,7 +47,6 @@ public:
     void release(Input& input, InputSource source);
 
 private:
-    void report_keyboard_axes(Input& input);
     void report_gamepad(Input& input);
     void touch_at(Input& input, vec2 window_point, TouchPhase phase);
 
@@ -57,8 +56,6 @@ private:
     bool mouse_touching_ = false;
     vec2 mouse_position_{0.0f};
 
-    // Movement keys held, each bit one key, so W and Up held together and one let go still move.
-    unsigned up_keys_ = 0, down_keys_ = 0, left_keys_ = 0, right_keys_ = 0;
     vec2 mouse_travel_{0.0f};
 
     vec2 left_stick_{0.0f};

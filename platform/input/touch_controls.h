@@ -6,6 +6,7 @@
 
 #include "platform/core/math.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     // Where the stick's knob is drawn: its centre plus the current push.
     vec2 stick_knob() const { return layout_.stick_center + stick_ * layout_.stick_radius * vec2(1.0f, -1.0f); }
     bool running() const { return run_fingers_ > 0; }
+    // A finger holds the stick.
+    bool stick_held() const {
+        return std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.role == Role::stick; });
+    }
 
 private:
     enum class Role { stick, drag, run, none };

@@ -199,6 +199,9 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
         lit->fog_mode = at(p, "u_fog_mode");
         lit->fog = at(p, "u_fog");
         lit->fog_color = at(p, "u_fog_color");
+        lit->fog_strength = at(p, "u_fog_strength");
+        lit->haze = at(p, "u_haze");
+        lit->haze_color = at(p, "u_haze_color");
         glUseProgram(p);
         glUniform1i(lit->texture, 0);
         glUniform1i(lit->shadow_map, 1);
@@ -215,7 +218,9 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
     sky_.sun_color = at(p, "u_sun_color");
     sky_.sun_visible = at(p, "u_sun_visible");
     sky_.sun_cosine = at(p, "u_sun_cosine");
-    sky_.fog_on = at(p, "u_fog_on");
+    sky_.haze_on = at(p, "u_haze_on");
+    sky_.haze_color = at(p, "u_haze_color");
+    sky_.fog_cover = at(p, "u_fog_cover");
     sky_.fog_color = at(p, "u_fog_color");
     ui_.projection = at(ui_.id, "u_projection");
     glUseProgram(ui_.id);
@@ -660,7 +665,9 @@ void FrameRenderer::render_in_bands(World& world, const RenderTarget& band, int 
     const vec3 ambient_sky = rgb(env.ambient_color), ambient_ground = rgb(env.ambient_ground_color);
     int fog_mode = 0;
     if (env.fog) fog_mode = env.fog_mode == FogMode::linear ? 1 : env.fog_mode == FogMode::exponential ? 2 : 3;
-    const vec3 fog_color = rgb(env.fog_color);
+    const FogTint fog = fog_tint(env.fog_color);
+    const vec3 fog_color = fog.color;
+    const vec3 haze_color = rgb(env.haze_color);
     for (const LitProgram* lit : {&lit_, &lit_faces_}) {
         glUseProgram(lit->id);
         glUniformMatrix4fv(lit->view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
@@ -675,6 +682,9 @@ void FrameRenderer::render_in_bands(World& world, const RenderTarget& band, int 
         glUniform1i(lit->fog_mode, fog_mode);
         glUniform3f(lit->fog, env.fog_density, env.fog_start, env.fog_end);
         glUniform3fv(lit->fog_color, 1, glm::value_ptr(fog_color));
+        glUniform1f(lit->fog_strength, fog.strength);
+        glUniform1f(lit->haze, env.haze ? env.haze_density : 0.0f);
+        glUniform3fv(lit->haze_color, 1, glm::value_ptr(haze_color));
     }
 
     const float shadow_strength = shadows ? std::clamp(sun->shadow_strength, 0.0f, 1.0f) : 0.0f;
@@ -745,7 +755,9 @@ void FrameRenderer::render_in_bands(World& world, const RenderTarget& band, int 
             glUniform3fv(sky_.sun_color, 1, glm::value_ptr(sun_color));
             glUniform1f(sky_.sun_visible, sun && env.sun_disc ? 1.0f : 0.0f);
             glUniform1f(sky_.sun_cosine, std::cos(glm::radians(std::clamp(env.sun_disc_size, 0.05f, 45.0f))));
-            glUniform1f(sky_.fog_on, env.fog ? 1.0f : 0.0f);
+            glUniform1f(sky_.haze_on, env.haze ? 1.0f : 0.0f);
+            glUniform3fv(sky_.haze_color, 1, glm::value_ptr(haze_color));
+            glUniform1f(sky_.fog_cover, env.fog ? fog.strength : 0.0f);
             glUniform3fv(sky_.fog_color, 1, glm::value_ptr(fog_color));
             glBindVertexArray(empty_vao_);
             glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -123,7 +123,7 @@ private:
         GLint color, vertex_colors, texture, textured;
         GLint sun_direction, sun_color, ambient_sky, ambient_ground;
         GLint shadow_map, shadow_strength, shadow_texel;
-        GLint camera_position, fog_mode, fog, fog_color;
+        GLint camera_position, fog_mode, fog, fog_color, fog_strength, haze, haze_color;
     };
     struct DepthProgram {
         GLuint id = 0;
@@ -131,8 +131,8 @@ private:
     };
     struct SkyProgram {
         GLuint id = 0;
-        GLint inverse_view_projection, horizon, zenith, sun_direction, sun_color, sun_visible, sun_cosine, fog_on,
-            fog_color;
+        GLint inverse_view_projection, horizon, zenith, sun_direction, sun_color, sun_visible, sun_cosine, haze_on,
+            haze_color, fog_cover, fog_color;
     };
     struct UiProgram {
         GLuint id = 0;

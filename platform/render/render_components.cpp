@@ -152,6 +152,18 @@ float fog_visibility(const RenderEnvironment& env, float distance) {
     return 1.0f;
 }
 
+float haze_visibility(const RenderEnvironment& env, float distance) {
+    if (!env.haze) return 1.0f;
+    const float d = env.haze_density * std::max(distance, 0.0f);
+    return std::exp(-d * d);
+}
+
+FogTint fog_tint(const vec4& color) {
+    const bool bytes = color.r > 1.0f || color.g > 1.0f || color.b > 1.0f || color.a > 1.0f;
+    const vec4 c = bytes ? color / 255.0f : color;
+    return {glm::clamp(vec3(c), vec3(0.0f), vec3(1.0f)), std::clamp(c.a, 0.0f, 1.0f)};
+}
+
 template <typename E>
 static const char* enum_text(E e) {
     for (const auto& [value, text] : field_detail::EnumNames<E>::values)
@@ -196,6 +208,9 @@ void register_render_components(Registry& registry) {
         .field<float>("fog_density", &S::fog_density)
         .field<float>("fog_start", &S::fog_start)
         .field<float>("fog_end", &S::fog_end)
+        .field<bool>("haze", &S::haze)
+        .field<vec4>("haze_color", &S::haze_color)
+        .field<float>("haze_density", &S::haze_density)
         .field<vec4>("ambient_color", &S::ambient_color)
         .field<vec4>("ambient_ground_color", &S::ambient_ground_color)
         .field<vec4>("sky_horizon_color", &S::sky_horizon_color)

@@ -17,6 +17,12 @@ struct RenderEnvironment {
     float fog_start = 20.0f;    // linear mode: no fog before, full fog after the end
     float fog_end = 120.0f;
 
+    // The sky's distance haze (exponential squared), apart from the fog: a scene's fog may come and go
+    // (the water's does) while the haze stays.
+    bool haze = false;
+    vec4 haze_color{0.9f, 0.85f, 0.73f, 1.0f};
+    float haze_density = 0.02f;
+
     // Light that reaches every face: `ambient_color` from above, `ambient_ground_color` from below,
     // blended by how much a face looks up.
     vec4 ambient_color{0.44f, 0.47f, 0.54f, 1.0f};
@@ -42,5 +48,16 @@ public:
 // What the fog leaves of a colour seen at `distance`: 1 is untouched, 0 is all fog colour. The
 // shader works the same sum; this is the reference for tools and tests.
 float fog_visibility(const RenderEnvironment& environment, float distance);
+// The same for the haze.
+float haze_visibility(const RenderEnvironment& environment, float distance);
+
+// A fog colour as the renderer shows it. Colours are read on the 0-1 scale, or on the 0-255 scale
+// when any component is above 1 (so (160, 188, 221, 150) is a light blue); alpha is how far the fog
+// can cover what lies in it: at alpha 150 of 255, at most about 59 %.
+struct FogTint {
+    vec3 color{0.0f};
+    float strength = 1.0f;
+};
+FogTint fog_tint(const vec4& color);
 
 }  // namespace ho

@@ -77,6 +77,9 @@ uniform vec3 u_camera_position;
 uniform int u_fog_mode;  // 0 none, 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 u_fog;      // density, start, end
 uniform vec3 u_fog_color;
+uniform float u_fog_strength;  // how much of the view the fog can cover
+uniform float u_haze;          // density; 0 without haze
+uniform vec3 u_haze_color;
 
 out vec4 o_color;
 
@@ -127,8 +130,11 @@ void main() {
     const float knee = 0.7;
     vec3 over = max(lit - knee, 0.0);
     lit = min(lit, knee) + (1.0 - knee) * (vec3(1.0) - exp(-over / (1.0 - knee)));
-    float visibility = fog_visibility(length(v_from_eye));
-    o_color = vec4(mix(u_fog_color, lit, visibility), 1.0);
+    float distance = length(v_from_eye);
+    float haze = u_haze * distance;
+    lit = mix(u_haze_color, lit, exp(-haze * haze));
+    float fogged = (1.0 - fog_visibility(distance)) * u_fog_strength;
+    o_color = vec4(mix(lit, u_fog_color, fogged), 1.0);
 }
 )";
 
@@ -165,7 +171,9 @@ uniform vec3 u_sun_direction;
 uniform vec3 u_sun_color;
 uniform float u_sun_visible;
 uniform float u_sun_cosine;  // of the disc's angular radius
-uniform float u_fog_on;
+uniform float u_haze_on;
+uniform vec3 u_haze_color;
+uniform float u_fog_cover;  // the fog's share of the sky, 0 without fog
 uniform vec3 u_fog_color;
 out vec4 o_color;
 
@@ -182,8 +190,11 @@ void main() {
     sky += glow * u_sun_visible;
     float disc = smoothstep(u_sun_cosine - 0.0006, u_sun_cosine + 0.0002, toward_sun);
     sky = mix(sky, vec3(1.0, 0.97, 0.88), disc * u_sun_visible);
-    // Where fog is on, the horizon fades into it, so far ground meets the sky without a seam.
-    sky = mix(sky, u_fog_color, u_fog_on * exp(-max(up, 0.0) * 9.0));
+    // Where there is haze or fog, the horizon fades into it, so far ground meets the sky without a
+    // seam; a fog only as far as it can cover.
+    float horizon = exp(-max(up, 0.0) * 9.0);
+    sky = mix(sky, u_haze_color, u_haze_on * horizon);
+    sky = mix(sky, u_fog_color, u_fog_cover * horizon);
     o_color = vec4(sky, 1.0);
 }
 )";

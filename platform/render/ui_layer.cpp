@@ -1,5 +1,6 @@
 #include "platform/render/ui_layer.h"
 
+#include "platform/render/ui_icons.h"
 #include "platform/ui/image.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void UiCanvas::draw_image(const Image& image, const Rect& rect) { draw_image(ima
 
 void UiCanvas::draw_image(const Image& image, const Rect& rect, const vec4& color) {
     if (!image.is_active_and_enabled()) return;
+    if (!image.sprite.empty() && draw_icon(*this, image.sprite, rect, color)) return;
     Rect filled = rect;
     const float amount = image.fill_amount();
     if (image.fill_direction == FillDirection::horizontal) {

@@ -17,6 +17,8 @@ enum class FillDirection { horizontal, vertical };
 class Image : public ComponentOf<Image> {
 public:
     vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    // The name of an icon (platform/render/ui_icons.h) drawn in the colour instead of the plain
+    // rectangle; empty, or a name that is no icon, draws the rectangle.
     std::string sprite;
     FillDirection fill_direction = FillDirection::horizontal;
     // Reference pixels; 0 draws square corners.

@@ -7,6 +7,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/ui/touch_stick.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/waypoint_marker.h"
 
@@ -175,6 +176,8 @@ void UiSystem::draw(UiCanvas& canvas) {
             canvas.draw_image(*image, r, image->color * tint);
         }
         if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, r);
+        if (const TouchStick* stick = o.get_component<TouchStick>(); stick && stick->enabled())
+            stick->draw(canvas, world_.service<Input>().touch_controls());
         for (Object* child : o.children()) visit(*child, r, scale);
     };
     for (Canvas* c : root_canvases()) {

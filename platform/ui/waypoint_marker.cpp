@@ -32,7 +32,7 @@ MarkerPlacement WaypointMarker::place(const Camera& camera, const CanvasFit& fit
     if (viewport.z > camera.near_clip && viewport.x >= 0.0f && viewport.x <= 1.0f && viewport.y >= 0.0f &&
         viewport.y <= 1.0f) {
         out.on_screen = true;
-        out.point = fit.to_reference({viewport.x * width, (1.0f - viewport.y) * height});
+        out.point = clear_of_hud(fit.to_reference({viewport.x * width, (1.0f - viewport.y) * height}));
         return out;
     }
 
@@ -50,8 +50,34 @@ MarkerPlacement WaypointMarker::place(const Camera& camera, const CanvasFit& fit
     float reach = 1e9f;
     if (std::abs(direction.x) > 1e-6f) reach = std::min(reach, half.x / std::abs(direction.x));
     if (std::abs(direction.y) > 1e-6f) reach = std::min(reach, half.y / std::abs(direction.y));
-    out.point = fit.to_reference(center + direction * reach);
+    out.point = clear_of_hud(fit.to_reference(center + direction * reach));
     return out;
+}
+
+vec2 WaypointMarker::clear_of_hud(vec2 point) const {
+    const float r = arrow_size * 0.5f;
+    const vec2 low{r, r};
+    const vec2 high{CanvasFit::reference_width - r, CanvasFit::reference_height - r};
+    for (const vec4& box : keep_clear) {
+        const float left = box.x - r, top = box.y - r, right = box.x + box.z + r, bottom = box.y + box.w + r;
+        if (point.x <= left || point.x >= right || point.y <= top || point.y >= bottom) continue;
+        // The four ways out, the shortest first among those that stay on screen.
+        const std::pair<float, vec2> ways[] = {{point.x - left, {left, point.y}},
+                                              {right - point.x, {right, point.y}},
+                                              {point.y - top, {point.x, top}},
+                                              {bottom - point.y, {point.x, bottom}}};
+        float best = 1e9f;
+        vec2 moved = point;
+        for (const auto& [cost, to] : ways) {
+            const bool on_screen = to.x >= low.x && to.x <= high.x && to.y >= low.y && to.y <= high.y;
+            if (on_screen && cost < best) {
+                best = cost;
+                moved = to;
+            }
+        }
+        point = moved;
+    }
+    return point;
 }
 
 void register_waypoint_marker(Registry& registry) {
@@ -63,7 +89,8 @@ void register_waypoint_marker(Registry& registry) {
         .field("arrow_color", &WaypointMarker::arrow_color)
         .field("arrow_size", &WaypointMarker::arrow_size)
         .field("edge_margin", &WaypointMarker::edge_margin)
-        .field("edge_arrow", &WaypointMarker::edge_arrow);
+        .field("edge_arrow", &WaypointMarker::edge_arrow)
+        .field("keep_clear", &WaypointMarker::keep_clear);
 }
 
 }  // namespace ho

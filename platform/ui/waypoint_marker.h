@@ -38,11 +38,18 @@ public:
     float edge_margin = 48.0f;  // the arrow's centre from the screen's edge, reference pixels
     // Off: nothing is drawn while the target is off screen (a bar floating over a creature).
     bool edge_arrow = true;
+    // Parts of the screen the HUD keeps for itself (its bars and counters), each x, y, width and
+    // height in reference pixels from the top left: the marker is moved out of them the shortest way
+    // that stays on screen, so it never covers them.
+    std::vector<vec4> keep_clear;
 
     // What the marker points at now, or null.
     const Object* current_target() const;
     // Where the marker goes for `camera` on a window fitted by `fit`.
     MarkerPlacement place(const Camera& camera, const CanvasFit& fit) const;
+
+private:
+    vec2 clear_of_hud(vec2 point) const;
 };
 
 void register_waypoint_marker(Registry& registry);

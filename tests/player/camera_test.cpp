@@ -204,7 +204,10 @@ TEST_F(FollowCamera, SidewaysDragsTurnAboutTheSquirrelsUp) {
 struct WallCase {
     const char* name;
     float face;   // distance of the wall's face from the squirrel, along the way to the camera
-    float ends;   // where the camera ends up, along that way
+    float ends;   // where the target ends up, along that way
+    // Where the camera does: with the target, unless the nearest allowed distance would put it
+    // behind the wall's face, when it stops in front of the face.
+    float camera_ends;
 };
 
 class FollowCameraWalls : public FollowCamera, public ::testing::WithParamInterface<WallCase> {};
@@ -221,7 +224,7 @@ TEST_P(FollowCameraWalls, AWallBetweenPullsTheCameraInFrontOfItAtOnce) {
     world.run_frames(1);
     const ho::vec3 expected = {0.0f, 0.0f, -c.ends};
     EXPECT_NEAR(smooth->maxCameraDistance, max, 1e-5f);
-    EXPECT_TRUE(near(camera_position(), expected, 1e-3f));
+    EXPECT_TRUE(near(camera_position(), {0.0f, 0.0f, -c.camera_ends}, 1e-3f));
     EXPECT_TRUE(near(target()->transform().position(), expected, 1e-3f));
     EXPECT_EQ(smooth->hitInfo.object, wall);
 
@@ -229,18 +232,19 @@ TEST_P(FollowCameraWalls, AWallBetweenPullsTheCameraInFrontOfItAtOnce) {
     wall->transform().set_position({50.0f, 0.0f, 0.0f});
     world.run_frames(1);
     EXPECT_TRUE(near(target()->transform().position(), {0.0f, 0.0f, -max}, 1e-3f));
-    const float eased = c.ends + (max - c.ends) / 60.0f;
+    const float eased = c.camera_ends + (max - c.camera_ends) / 60.0f;
     EXPECT_NEAR(glm::length(camera_position()), eased, 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(FollowCamera, FollowCameraWalls,
                          ::testing::Values(
-                             // so close that the gap puts the camera behind the squirrel: nearest allowed
-                             WallCase{"RightBehind", 0.05f, 0.2f * 2.0f},
+                             // so close that the gap puts the target behind the squirrel: nearest
+                             // allowed, which is in the wall; the camera stays at the squirrel
+                             WallCase{"RightBehind", 0.05f, 0.2f * 2.0f, 0.0f},
                              // in front of the squirrel but nearer than allowed
-                             WallCase{"Close", 0.45f, 0.2f * 2.0f},
+                             WallCase{"Close", 0.45f, 0.2f * 2.0f, 0.2f * 2.0f},
                              // far enough: the gap in front of the face
-                             WallCase{"Far", 1.5f, 1.5f - 0.05f * 2.0f}),
+                             WallCase{"Far", 1.5f, 1.5f - 0.05f * 2.0f, 1.5f - 0.05f * 2.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FollowCamera, NoWallLetsTheCameraEaseBy) {

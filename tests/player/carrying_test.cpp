@@ -358,9 +358,11 @@ TEST_F(ContactTest, TouchingWaterFogsTheSceneInTheWatersColourUntilTheSquirrelLe
     EXPECT_TRUE(settings.fog);
     EXPECT_EQ(settings.fog_color, ho::vec4(160.0f, 188.0f, 221.0f, 150.0f));
 
+    settings.haze = true;
     squirrel->transform().set_position(vec3(0.0f, 0.0f, -20.0f));
     steps(1);
     EXPECT_FALSE(settings.fog);
+    EXPECT_TRUE(settings.haze) << "the sky's haze is not the water's to switch off";
     steps(3);
     EXPECT_FALSE(settings.fog);
 }

@@ -77,6 +77,29 @@ TEST_F(PlayerLevel, BuyingANut) {
     EXPECT_EQ(progress().get(game::keys::Nuts), 1);
 }
 
+// The messages share one place on screen: the newer replaces the older and keeps its two seconds;
+// the thirst hint waits while one is shown.
+TEST_F(PlayerLevel, OneMessageAtATime) {
+    water_bar->set_fill_amount(0.1f);
+    wake();
+    frames(1);
+    ASSERT_TRUE(player->drink_txt->active_self());
+    player->Nut_increment();  // no coins
+    frames(1);
+    EXPECT_TRUE(player->No_coins->active_self());
+    EXPECT_FALSE(player->drink_txt->active_self()) << "the hint gives way";
+    frames(60);
+    player->health_increment();  // no nuts
+    frames(1);
+    EXPECT_TRUE(player->No_Nuts->active_self());
+    EXPECT_FALSE(player->No_coins->active_self()) << "replaced by the newer";
+    frames(80);
+    EXPECT_TRUE(player->No_Nuts->active_self()) << "the older's timer does not cut the newer short";
+    frames(60);
+    EXPECT_FALSE(player->No_Nuts->active_self());
+    EXPECT_TRUE(player->drink_txt->active_self());
+}
+
 TEST_F(PlayerLevel, EatingANutNearlyFull) {
     wake();
     frames(1);
@@ -169,6 +192,43 @@ TEST_F(PlayerLevel, FacingAWallKeepsTheFoodInTheMouth) {
     EXPECT_FALSE(player->object_picked);
     EXPECT_EQ(food->parent(), nullptr);
     EXPECT_TRUE(food->get_component<ho::BoxCollider>()->enabled());
+}
+
+// An acorn as the levels author it: a body and a cap, each with a collider tagged "pick". The probes
+// meet only the cap, which stands between them and the body.
+TEST_F(PlayerLevel, AProbeOnAnItemsPartTakesTheWholeItem) {
+    struct Case {
+        const char* name;
+        const char* body_tag;
+        bool taken;
+    };
+    const Case cases[] = {{"lying", "pick", true}, {"already stored in the home", "Untagged", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ho::Object* acorn = box_ahead("Acorn", c.body_tag, 1.6f);
+        acorn->add_component<ho::RigidBody>()->set_use_gravity(false);
+        ho::Object* cap = world.create_object("Cap", acorn);
+        cap->set_tag("pick");
+        cap->transform().set_local_position({0.0f, 0.0f, -0.5f});
+        cap->add_component<ho::BoxCollider>()->set_size({2.0f, 1.0f, 0.2f});
+        wake();
+        frames(1);
+        player->Pickup_btn();
+        frames(1);
+        if (c.taken) {
+            EXPECT_EQ(player->object_picked.get(), acorn);
+            EXPECT_EQ(acorn->parent(), mouth) << "the item went into the mouth";
+            EXPECT_EQ(cap->parent(), acorn) << "with its cap on";
+            EXPECT_FALSE(cap->get_component<ho::BoxCollider>()->enabled());
+        } else {
+            EXPECT_FALSE(player->object_picked);
+            EXPECT_EQ(cap->parent(), acorn) << "the cap stays on what it belongs to";
+        }
+        player->Pickup = false;
+        if (ho::Object* held = player->object_picked.get()) player->pickobj_(held);
+        world.destroy(acorn);
+        frames(1);
+    }
 }
 
 TEST_F(PlayerLevel, DeathByInjuryAsksForTheFailedPanelAfterTwoSeconds) {

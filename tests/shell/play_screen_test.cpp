@@ -53,11 +53,13 @@ protected:
 };
 
 TEST_F(LevelScreen, EachLevelHasItsTimeLimitAndOnlyItsRootShows) {
+    screen->level_title.reset(world.create_object("Title")->add_component<ho::Text>());
     for (int level = 0; level < 10; ++level) {
         game::progress(world).set(game::keys::levelload, level);
         screen->start();
         const float expected = level == 2 || level == 4 ? 360.0f : 240.0f;
         EXPECT_EQ(screen->gametimer, expected) << "levelload " << level;
+        EXPECT_EQ(screen->level_title->text, "Level " + std::to_string(level + 1)) << "the start panel's heading";
         for (int i = 0; i < 10; ++i) EXPECT_EQ(screen->levels[static_cast<std::size_t>(i)]->active_self(), i == level);
     }
     EXPECT_EQ(screen->objective_text->text, game::level_brief(9)->objective);

@@ -144,6 +144,37 @@ TEST_F(ScreenshotTest, FogMixesTheGroundByItsModesFormula) {
     }
 }
 
+// The water's fog as the level authors it, on the 0-255 scale: a light blue that tints the view and
+// leaves what stands in it plain to see. The sky's haze is its own and stays when the fog goes.
+TEST_F(ScreenshotTest, WaterFogTintsTheViewAndTheHazeOutlastsIt) {
+    add_box("Red box", {0.0f, 0.5f, 0.0f}, red);
+    RenderSettings& settings = world.service<RenderSettings>();
+    settings.haze = false;
+    settings.fog = false;
+    const auto far_ground = [](const PixelImage& i) { return mean_color(i, 0.0f, 0.52f, 1.0f, 0.56f); };
+    const PixelImage clear = shoot("clear");
+
+    settings.fog = true;
+    settings.fog_color = {160.0f, 188.0f, 221.0f, 150.0f};
+    settings.fog_mode = FogMode::exponential;
+    settings.fog_density = 0.1f;
+    const PixelImage water = shoot("water");
+    const vec4 all = mean_color(water, 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_LT(luminance(all), 0.85f) << "not a white-out: " << text(all);
+    EXPECT_GT(find(water, reddish).count, 200) << "the box in the water is still seen";
+    const vec4 tinted = far_ground(water), plain = far_ground(clear);
+    EXPECT_GT(tinted.b - tinted.g, plain.b - plain.g + 0.05f) << "blue: " << text(tinted) << " against " << text(plain);
+    EXPECT_GT(glm::length(vec3(tinted) - vec3(160.0f, 188.0f, 221.0f) / 255.0f), 0.05f)
+        << "the fog covers at most its alpha's share";
+
+    settings.haze = true;
+    settings.haze_color = {0.9f, 0.2f, 0.8f, 1.0f};
+    settings.haze_density = 0.05f;
+    settings.fog = false;
+    const vec4 hazy = far_ground(shoot("haze_after_water"));
+    EXPECT_GT(hazy.r - hazy.g, plain.r - plain.g + 0.1f) << "the far ground goes toward the haze: " << text(hazy);
+}
+
 // The enabled camera with the highest depth draws. The other camera looks straight up at a plain
 // magenta clear, so the picture tells at once which camera drew it.
 TEST_F(ScreenshotTest, TheEnabledCameraWithTheHighestDepthRenders) {

@@ -84,6 +84,40 @@ TEST_F(WaypointMarkerTest, OnScreenOverTheTargetElseAnArrowAtTheEdgeTowardIt) {
     EXPECT_FALSE(marker->place(*camera, fit).shown);
 }
 
+// The HUD's bars top left: an arrow that would sit on them, or an icon over a target behind them,
+// moves out of their way, staying on screen; one elsewhere stays where it was.
+TEST_F(WaypointMarkerTest, KeepsClearOfTheHudsBars) {
+    const CanvasFit fit = CanvasFit::for_window(1280.0f, 720.0f);
+    const vec4 bars{30.0f, 30.0f, 300.0f, 70.0f};
+    const auto inside = [&](const vec2& p) {
+        const float r = marker->arrow_size * 0.5f;
+        return p.x > bars.x - r && p.x < bars.x + bars.z + r && p.y > bars.y - r && p.y < bars.y + bars.w + r;
+    };
+    struct Case {
+        const char* name;
+        vec3 position;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"arrow up and to the left", {-20.0f, 12.0f, 5.0f}, true},
+        {"icon over a target behind the bars", {-7.4f, 4.7f, 10.0f}, true},
+        {"arrow to the right", {30.0f, 0.0f, 5.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->transform().set_position(c.position);
+        marker->keep_clear.clear();
+        const vec2 free = marker->place(*camera, fit).point;
+        ASSERT_EQ(inside(free), c.moved) << "the case is set up to land on the bars: " << free.x << ", " << free.y;
+        marker->keep_clear = {bars};
+        const vec2 kept = marker->place(*camera, fit).point;
+        EXPECT_FALSE(inside(kept)) << kept.x << ", " << kept.y;
+        EXPECT_GE(kept.x, 0.0f);
+        EXPECT_GE(kept.y, 0.0f);
+        if (!c.moved) EXPECT_EQ(kept, free);
+    }
+}
+
 TEST_F(WaypointMarkerTest, WithoutATargetFollowsTheFirstActiveOfItsList) {
     Object* level_2 = world.create_object("Level 2");
     Object* level_3 = world.create_object("Level 3");

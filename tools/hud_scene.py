@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Authors the level scene's HUD beyond its panels: an icon on each action button over its label and
+one before each counter, the touch stick under everything else, and the parts of the screen the
+waypoint marker keeps clear of. Run it again after changing the tables; it replaces what it made.
+
+    tools/hud_scene.py [content/scenes/level.json]
+"""
+import json, sys
+
+BUTTONS = {"Pause": "pause", "Attack": "bite", "Pick Up": "pick_up", "Drop": "drop", "Eat": "eat",
+           "Stop Eating": "stop", "Drink": "drink", "Stop Drinking": "stop", "Buy Nut": "nut_plus",
+           "Eat Nut": "nut", "Detach": "let_go", "Partner": "partner", "Enter Home": "home"}
+COUNTERS = {"Coins Back": ("coin", [1, 0.85, 0.3, 1]), "Nuts Back": ("nut", [0.85, 0.62, 0.35, 1])}
+INK = [0.25, 0.16, 0.08, 1]
+# x, y, width, height in reference pixels: the bars top left, the countdown, the counters and pause.
+KEEP_CLEAR = [[30, 30, 300, 70], [560, 20, 160, 56], [1000, 20, 260, 104]]
+
+def rect(anchor, pivot, position, size):
+    return {"class": "UiRect", "fields": {"anchor_min": anchor, "anchor_max": anchor,
+            "anchored_position": position, "size": size, "pivot": pivot}}
+
+def icon(sprite, color, ui):
+    return {"name": "Icon", "layer": 5, "components": [ui, {"class": "Image", "fields": {
+        "color": color, "sprite": sprite, "raycast_target": False}}]}
+
+def label_ui(child, position, size):
+    for c in child["components"]:
+        if c["class"] == "UiRect":
+            c["fields"]["anchored_position"], c["fields"]["size"] = position, size
+
+def main():
+    path = sys.argv[1] if len(sys.argv) > 1 else "content/scenes/level.json"
+    d = json.load(open(path))
+    panel = next(o for o in d["objects"] if o["name"] == "Canvas")["children"][0]
+    for item in panel["children"]:
+        name = item["name"]
+        kids = [c for c in item.get("children", []) if c["name"] != "Icon"]
+        if name == "Pause":
+            # The icon says it; the two-letter label goes.
+            kids = [c for c in kids if c["name"] != "Pause Label"]
+            kids.insert(0, icon("pause", INK, rect([0.5, 0.5], [0.5, 0.5], [0, 0], [44, 44])))
+        elif name in BUTTONS:
+            kids.insert(0, icon(BUTTONS[name], INK, rect([0.5, 0], [0.5, 0], [0, 8], [40, 40])))
+            for c in kids:
+                if c["name"].endswith("Label"):
+                    label_ui(c, [0, 22], [0, -44])
+                    for k in c["components"]:
+                        if k["class"] == "Text": k["fields"]["font_size"] = 22
+        elif name in COUNTERS:
+            sprite, color = COUNTERS[name]
+            kids.insert(0, icon(sprite, color, rect([0, 0.5], [0, 0.5], [12, 0], [32, 32])))
+            for c in kids:
+                if c["name"] != "Icon": label_ui(c, [20, 0], [-40, 0])
+        else:
+            continue
+        item["children"] = kids
+    stick = {"name": "Touch Stick", "layer": 5, "components": [
+        {"class": "UiRect", "fields": {"anchor_min": [0, 0], "anchor_max": [1, 1], "anchored_position": [0, 0],
+                                       "size": [0, 0]}},
+        {"class": "TouchStick"}]}
+    panel["children"] = [stick] + [c for c in panel["children"] if c["name"] != "Touch Stick"]
+    marker = next(c for c in panel["children"] if c["name"] == "Waypoint")
+    for c in marker["components"]:
+        if c["class"] == "WaypointMarker": c["fields"]["keep_clear"] = KEEP_CLEAR
+    open(path, "w").write(json.dumps(d, indent=1))
+
+if __name__ == "__main__":
+    main()
