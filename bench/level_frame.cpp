@@ -1,7 +1,8 @@
 // One frame of an authored scene with the squirrel walking, split the way the frame budget is:
 // game logic and physics (a headless World::step), physics alone (the physics world's own step),
 // and drawing it at 1280 × 720 under this machine's GL, offscreen. Frames per second follow from the
-// sum. HO_BENCH_SCENE picks the scene (default "woodland", else "glade").
+// sum. HO_BENCH_SCENE picks the scene (default "woodland", else "glade"); HO_BENCH_LEVEL picks the
+// level the level scene stages (its "levelload", 0 to 9), so a level's own creatures are in the frame.
 
 #include "app/runner.h"
 #include "platform/core/log.h"
@@ -32,6 +33,7 @@ struct Level {
         const char* scene = std::getenv("HO_BENCH_SCENE");
         options.scene = scene ? scene : "woodland";
         options.content_dir = HO_CONTENT_DIR;
+        if (const char* level = std::getenv("HO_BENCH_LEVEL")) options.level = std::atoi(level);
         options.prefs_file = (std::filesystem::temp_directory_path() / "hollowoak-bench-level.db").string();
         if (game::prepare_world(world, options) != 0) {
             options.scene = "glade";
