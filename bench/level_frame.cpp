@@ -8,6 +8,8 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl_context.h"
@@ -56,6 +58,34 @@ void BM_LogicAndPhysics(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(world.objects().size());
 }
 BENCHMARK(BM_LogicAndPhysics)->Unit(benchmark::kMicrosecond);
+
+// The frame with the woodland's waiting enemies switched on, as a level with enemies has them (its
+// rabbits are there in every frame anyway), against the same frames without them. Each starts from
+// a fresh load and runs the same number of frames, so the squirrel walks the same way in both.
+void level_frames(benchmark::State& state, bool enemies_on) {
+    Level fresh;
+    ho::World& world = fresh.world;
+    ho::Object* enemies = world.find("Enemies");
+    if (!enemies) {
+        state.SkipWithError("the scene has no enemies");
+        return;
+    }
+    for (ho::Object* e : enemies->children()) e->set_active(enemies_on);
+    world.run_frames(10);
+    for (auto _ : state) world.step(1.0 / 60.0);
+    int walking = 0;
+    for (ho::Object* e : enemies->children())
+        if (const auto* agent = e->get_component<ho::NavAgent>(); agent && agent->is_active_and_enabled() && agent->is_on_nav_mesh()) ++walking;
+    state.counters["enemies_on_mesh"] = walking;
+    int kinematic = 0;
+    for (ho::Object* e : enemies->children())
+        if (const auto* body = e->get_component<ho::RigidBody>(); body && body->is_kinematic()) ++kinematic;
+    state.counters["kinematic"] = kinematic;
+}
+void BM_LevelFrameWithEnemies(benchmark::State& state) { level_frames(state, true); }
+void BM_LevelFrameWithoutEnemies(benchmark::State& state) { level_frames(state, false); }
+BENCHMARK(BM_LevelFrameWithEnemies)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(3);
+BENCHMARK(BM_LevelFrameWithoutEnemies)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(3);
 
 // A frame at 60 per second runs a physics step five frames in six.
 void BM_PhysicsStep(benchmark::State& state) {

@@ -4,7 +4,9 @@
 //
 // BM_AgentStep / BM_BareCrowdStep: 10, 100 and 1,000 agents walking a 120 m floor with 60 posts in
 // the way, each sent to a random point every 4 s (the same points in both); one physics step each.
-// Ours is Navigation::physics_step: the crowd's update plus writing every object's pose back.
+// Ours is Navigation::physics_step: the crowd's update, arrivals, objects moved by code, and every
+// object's position and heading written back. The bare loop updates the crowd, stops the agents
+// that arrived and reads their positions out.
 //
 // BM_LevelBake bakes the level's geometry afresh; BM_LevelCacheRead reads the baked mesh back
 // through the cache (hashing the geometry included); BM_LevelCollect gathers the geometry from the
@@ -20,6 +22,7 @@
 #include "platform/physics/heightfield_collider.h"
 #include "platform/physics/primitive_colliders.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -145,6 +148,7 @@ void BM_BareCrowdStep(benchmark::State& state) {
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     std::vector<int> ids;
     for (const vec3& s : plan.starts) ids.push_back(crowd->addAgent(&s.x, &p));
+    std::vector<vec3> positions(ids.size());
     const float extents[3] = {2.0f, 4.0f, 2.0f};
     long long steps = 0;
     for (auto _ : state) {
@@ -158,6 +162,15 @@ void BM_BareCrowdStep(benchmark::State& state) {
             }
         }
         crowd->update(step, nullptr);
+        // What any user of the crowd does after its update: stop an agent that has arrived, and read
+        // every agent's position out for its object.
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const dtCrowdAgent* ag = crowd->getAgent(ids[i]);
+            if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && dtVdist(ag->npos, ag->targetPos) <= 0.1f)
+                crowd->resetMoveTarget(ids[i]);
+            positions[i] = vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
+        }
+        benchmark::DoNotOptimize(positions.data());
         ++steps;
     }
     state.counters["per_agent_us"] = benchmark::Counter(

@@ -1,5 +1,7 @@
 // Start to the first menu frame, headless: the whole process, as a player's launch would pay it.
-// For scale, the same process asked only for --help (no world, no store, no scene).
+// For scale, the same process asked only for --help (no world, no store, no scene). And start
+// straight into the level scene, through its first physics step, its navigation mesh read from the
+// cache beside the store (the first run, not measured, bakes it).
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,13 @@ void BM_StartToFirstMenuFrame(benchmark::State& state) {
     for (auto _ : state) run("--headless --frames 1 --prefs '" + prefs_file() + "'");
 }
 BENCHMARK(BM_StartToFirstMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_StartToLevelWithCachedMesh(benchmark::State& state) {
+    const std::string args = "--headless --frames 2 --scene level --prefs '" + prefs_file() + "'";
+    run(args);
+    for (auto _ : state) run(args);
+}
+BENCHMARK(BM_StartToLevelWithCachedMesh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_ProcessWithoutWorld(benchmark::State& state) {
     for (auto _ : state) run("--help");

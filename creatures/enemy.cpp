@@ -52,6 +52,7 @@ void Enemy::start() {
     configure_clip(move, 15);
     configure_clip(attack, 16);
     rig.reset(get_component<ho::RigidBody>());
+    agent_.reset(get_component<ho::NavAgent>());
     ho::Image* bar = require_ref(healthbar, who, "healthbar");
     if (!bar) return;
     bar->set_fill_amount(1.0f);
@@ -65,17 +66,35 @@ void Enemy::power(float damage) {
     if (ho::Image* bar = require_ref(healthbar, who, "healthbar")) bar->set_fill_amount(health / maxhealth);
 }
 
+namespace {
+
+// Many enemies write the same flags on the squirrel every frame; only a change reaches the physics.
+void freeze_position(ho::RigidBody& body, const ho::AxisFlags& axes) {
+    if (body.freeze_position() != axes) body.set_freeze_position(axes);
+}
+void freeze_rotation(ho::RigidBody& body, const ho::AxisFlags& axes) {
+    if (body.freeze_rotation() != axes) body.set_freeze_rotation(axes);
+}
+
+}  // namespace
+
 void Enemy::pin_player(ho::Object& player) {
     ho::RigidBody* body = require_on_object<ho::RigidBody>(&player, who);
     if (!body) return;
     if (Distance < pin_reach) {
-        body->set_freeze_position(ho::AxisFlags::all());
-        body->set_freeze_rotation(ho::AxisFlags::all());
+        freeze_position(*body, ho::AxisFlags::all());
+        freeze_rotation(*body, ho::AxisFlags::all());
     } else {
-        body->set_freeze_position({});
+        freeze_position(*body, {});
     }
     // Dying this frame lets the squirrel go.
-    if (fill() < death_fill) body->set_freeze_position({});
+    if (fill() < death_fill) freeze_position(*body, {});
+}
+
+ho::NavAgent* Enemy::require_agent() const {
+    ho::NavAgent* a = agent_.get();
+    if (!a) ho::log_error("{}: '{}' has no NavAgent", who, object().path());
+    return a;
 }
 
 void Enemy::update() {
@@ -161,7 +180,7 @@ void Enemy::release_partner() {
 
 void Enemy::Chase() {
     ho::Object* player = require_ref(Player, who, "Player");
-    ho::NavAgent* a = require_on_object<ho::NavAgent>(&object(), who);
+    ho::NavAgent* a = require_agent();
     if (!player || !a) return;
     a->set_stopped(false);
     cross_fade(move, 0.5f);
@@ -171,7 +190,7 @@ void Enemy::Chase() {
 
 void Enemy::Attacked() {
     ho::Object* player = require_ref(Player, who, "Player");
-    ho::NavAgent* a = require_on_object<ho::NavAgent>(&object(), who);
+    ho::NavAgent* a = require_agent();
     ho::Object* origin = require_ref(point, who, "point");
     if (!player || !a || !origin) return;
     a->set_stopped(true);
@@ -191,8 +210,8 @@ void Enemy::Attacked() {
 
 void Enemy::Idle() {
     if (ho::RigidBody* body = require_ref(rig, who, "rig")) {
-        body->set_freeze_position(ho::AxisFlags::all());
-        body->set_freeze_rotation(ho::AxisFlags::all());
+        freeze_position(*body, ho::AxisFlags::all());
+        freeze_rotation(*body, ho::AxisFlags::all());
     }
     cross_fade(idle, 0.1f);
 }

@@ -76,9 +76,12 @@ private:
     void configure_clip(const std::string& name, int layer);
     void cross_fade(const std::string& clip, float seconds);
     float fill() const;
-    ho::NavAgent* agent() const { return get_component<ho::NavAgent>(); }
+    ho::NavAgent* agent() const { return agent_.get(); }
+    ho::NavAgent* require_agent() const;
 
     Mood mood_ = Mood::idle;
+    // The agent on its own object, found at set-up: every frame asks it something.
+    ho::Ref<ho::NavAgent> agent_;
 };
 
 void register_enemy(ho::Registry& registry);

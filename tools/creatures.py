@@ -20,21 +20,25 @@ ENEMY_LAYER = 10
 PARTNER_LAYER = 11
 UI_LAYER = 5
 
-# Collider boxes as creature_bounds() has them: (center, size), about the creature's origin.
-BOUNDS = {
-    "snake": ([0, -0.05, -0.4], [0.3, 0.4, 1.8]),
-    "scorpion": ([0, -0.05, -0.02], [0.6, 0.4, 0.95]),
-    "cat": ([0, 0.05, 0.05], [0.32, 0.6, 0.85]),
-    "mouse": ([0, -0.05, 0], [0.24, 0.4, 0.5]),
+# The spheres a creature's body is made of, (center, radius) about its origin: what the squirrel's
+# bite and the partner's rays meet. The front one is round the head and wide, so the squirrel's
+# bite rays (from its head, a little down and aside) meet an enemy that bites it from 2 m. Spheres,
+# not boxes: a body inside the woodland's ground volume is tested against its triangles every
+# step, and a sphere's test is a fraction of a box's.
+SPHERES = {
+    "snake": [([0, 0, 0.3], 0.32), ([0, -0.05, -0.25], 0.22), ([0, -0.05, -0.75], 0.2)],
+    "scorpion": [([0, 0, 0.1], 0.35), ([0, 0, -0.35], 0.22)],
+    "cat": [([0, 0.05, 0.25], 0.32), ([0, 0.05, -0.2], 0.25)],
+    "mouse": [([0, 0, 0.05], 0.3)],
 }
 # The tag the player's bite and the partner know the kind by.
 TAGS = {"snake": "snake", "scorpion": "scorpion", "cat": "cat", "mouse": "cat"}
 # health, bite on the partner, speed, where the bite ray starts (just ahead of the collider), bar height
 TUNING = {
-    "snake": dict(health=20, attack_power=4, speed=1.8, bite_point=0.6, bar=0.7),
+    "snake": dict(health=20, attack_power=4, speed=1.8, bite_point=0.7, bar=0.7),
     "scorpion": dict(health=18, attack_power=5, speed=1.6, bite_point=0.5, bar=0.8),
-    "cat": dict(health=24, attack_power=4, speed=2.6, bite_point=0.5, bar=1.0),
-    "mouse": dict(health=16, attack_power=3, speed=2.2, bite_point=0.3, bar=0.6),
+    "cat": dict(health=24, attack_power=4, speed=2.6, bite_point=0.6, bar=1.0),
+    "mouse": dict(health=16, attack_power=3, speed=2.2, bite_point=0.4, bar=0.6),
 }
 ORIGIN_HEIGHT = 0.25  # every creature's origin above its ground, as the squirrel's
 EMITTERS = 5
@@ -85,12 +89,11 @@ def dead_partner_template():
 def enemy(name, kind, position, parent="", yaw=0, active=True):
     path = f"{parent}/{name}" if parent else name
     t = TUNING[kind]
-    center, size = BOUNDS[kind]
     return {
         "name": name, "tag": TAGS[kind], "layer": ENEMY_LAYER, "active": active,
         "position": position, "rotation": [0, yaw, 0],
         "components": [
-            {"class": "BoxCollider", "fields": {"center": center, "size": size}},
+            *[{"class": "SphereCollider", "fields": {"center": c, "radius": r}} for c, r in SPHERES[kind]],
             {"class": "RigidBody", "fields": {"mass": 4, "use_gravity": False, "freeze_rotation": [True, True, True]}},
             {"class": "Animator", "fields": {"graph": kind}},
             {"class": "NavAgent", "fields": {"speed": t["speed"], "acceleration": 10, "angular_speed": 240,
@@ -136,7 +139,7 @@ def partner(name, position, parent="", following=True):
     }
 
 
-def rabbit(name, position, seed, yaw=0):
+def rabbit(name, position, seed, yaw=0, hunt=8):
     """Rests until the squirrel comes within 8 m, bolts, and calms down once it has gone."""
     return {
         "name": name, "layer": ENEMY_LAYER, "position": position, "rotation": [0, yaw, 0],
@@ -146,7 +149,7 @@ def rabbit(name, position, seed, yaw=0):
             {"class": "NavAgent", "enabled": False, "fields": {"speed": 0, "acceleration": 14, "angular_speed": 300,
                                                                "radius": 0.3, "base_offset": ORIGIN_HEIGHT, "area_mask": 1}},
             {"class": "randommove", "enabled": False, "fields": {"seed": seed}},
-            {"class": "ScriptSwitcher", "fields": {"huntDist": 8, "runSpeed": 5.5}},
+            {"class": "ScriptSwitcher", "fields": {"huntDist": hunt, "runSpeed": 5.5}},
         ],
     }
 
@@ -188,7 +191,8 @@ def arena():
         "objects": objects[:2] + [ground] + trees + [navigation] + objects[2:] + [
             enemy("Snake", "snake", [0, ORIGIN_HEIGHT, 6], yaw=180),
             partner("Partner", [0, ORIGIN_HEIGHT, -3]),
-            rabbit("Rabbit", [15, ORIGIN_HEIGHT, 0], seed=5, yaw=-90),
+            # 15 m off to the left, ahead enough to be in view, and shy enough to bolt from the start.
+            rabbit("Rabbit", [-9, ORIGIN_HEIGHT, 12], seed=5, yaw=120, hunt=15),
         ],
     }
     write_scene(os.path.join(SCENES, "arena.json"), scene)

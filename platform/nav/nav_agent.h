@@ -27,7 +27,13 @@
 //
 // Disabled, the agent stops and forgets its path; enabled again it stands on the mesh where its
 // object is (an object moved by code meanwhile is placed there). An object moved by code while the
-// agent is enabled is placed on the mesh where it was moved to.
+// agent is enabled is placed on the mesh where it was moved to, keeping its destination. An object
+// only turned by code keeps its place and path: the agent turns on from the new heading (so code may
+// face a stopped agent toward what it bites).
+//
+// An agent enabled farther from the mesh than that (a creature up a tree) is not on it:
+// is_on_nav_mesh() is false and its object is left to physics; set_destination() and warp() try to
+// put it on the mesh again.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -126,6 +132,7 @@ private:
     vec3 partial_end_{0.0f};
     bool had_partial_ = false;
     unsigned long long written_change_ = 0;  // the transform's change count after our last write
+    vec3 written_position_{0.0f};
     float yaw_ = 0.0f;  // degrees about Y, as last written
     Ref<RigidBody> body_;  // the body it made kinematic
     bool body_was_kinematic_ = false;

@@ -25,11 +25,19 @@ struct FileHeader {
     std::uint64_t checksum;
 };
 
+// FNV-1a taken eight bytes at a time (a level's geometry is megabytes, hashed on every load), with
+// the high bits folded down after each step so every input bit reaches the whole word.
 class Fnv {
 public:
     void bytes(const void* data, std::size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 0x100000001b3ULL;
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, sizeof word);
+            mix(word);
+        }
+        for (; i < size; ++i) mix(p[i]);
     }
     template <typename T>
     void value(const T& v) {
@@ -43,6 +51,11 @@ public:
     std::uint64_t get() const { return hash_; }
 
 private:
+    void mix(std::uint64_t v) {
+        hash_ = (hash_ ^ v) * 0x100000001b3ULL;
+        hash_ ^= hash_ >> 29;
+    }
+
     std::uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/core/transform.h"
 #include "platform/nav/nav_agent.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -169,9 +170,7 @@ bool Navigation::place(NavAgent& agent) {
     agent.take_body();
     Transform& t = agent.transform();
     t.set_position(to_vec(nearest) + vec3(0.0f, agent.base_offset_, 0.0f));
-    const vec3 forward = t.forward();
-    agent.yaw_ = glm::degrees(std::atan2(forward.x, forward.z));
-    agent.written_change_ = t.change_count();
+    take_heading(agent);
     // A wish made before there was a mesh to stand on, or kept over a move by code: asked of this crowd
     // agent afresh.
     agent.destination_polygon_ = 0;
@@ -233,8 +232,25 @@ bool Navigation::steer(NavAgent& agent, const vec3& target) {
     agent.has_path_ = true;
     if (!same) {
         agent.had_partial_ = false;
-        if (!agent.stopped_) request_move(agent);
+        if (!agent.stopped_ && !follow_target(agent)) request_move(agent);
     }
+    return true;
+}
+
+// A destination that moved a little (a chased player, each frame) slides the end of the walked path
+// along the ground to it instead of planning the whole way again.
+bool Navigation::follow_target(NavAgent& agent) {
+    constexpr float slide = 1.0f;
+    dtCrowdAgent* ag = crowd_->getEditableAgent(agent.slot_);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->partial || ag->targetReplan ||
+        glm::length(agent.destination_ - to_vec(ag->targetPos)) > slide)
+        return false;
+    if (!ag->corridor.moveTargetPosition(&agent.destination_.x, &mesh_->query(),
+                                         crowd_->getFilter(ag->params.queryFilterType)) ||
+        ag->corridor.getLastPoly() != agent.destination_polygon_)
+        return false;
+    dtVcopy(ag->targetPos, &agent.destination_.x);
+    ag->targetRef = agent.destination_polygon_;
     return true;
 }
 
@@ -268,10 +284,23 @@ void Navigation::physics_step(float step) {
     write_back(step);
 }
 
+void Navigation::take_heading(NavAgent& agent) {
+    const Transform& t = agent.transform();
+    const vec3 forward = t.forward();
+    agent.yaw_ = glm::degrees(std::atan2(forward.x, forward.z));
+    agent.written_position_ = t.position();
+    agent.written_change_ = t.change_count();
+}
+
 void Navigation::follow_moved_objects() {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         NavAgent* a = slots_[i];
         if (!a || a->transform().change_count() == a->written_change_) continue;
+        // Only turned by code: it walks on from the new heading.
+        if (glm::distance(a->transform().position(), a->written_position_) < 1e-4f) {
+            take_heading(*a);
+            continue;
+        }
         // Moved by code: it stands on the mesh where it was put, still wanting to go where it went.
         unplace(*a);
         if (!place(*a)) a->has_path_ = false;
@@ -326,9 +355,13 @@ void Navigation::write_back(float step) {
             const float most = a->angular_speed_ * step;
             a->yaw_ = wrap_degrees(a->yaw_ + std::clamp(wrap_degrees(want - a->yaw_), -most, most));
             t.set_position_and_rotation(position, angle_axis(a->yaw_, vec3_up));
-        } else {
+        } else if (position != a->written_position_) {
             t.set_position(position);
+        } else {
+            // Standing still: its object (and every part below it) is left unchanged.
+            continue;
         }
+        a->written_position_ = position;
         a->written_change_ = t.change_count();
     }
 }

@@ -8,12 +8,13 @@
 //   NavMeshHit hit = Navigation::of(world()).sample_position(point, 50.0f, 1);  // mask 1: the ground
 //   if (hit.hit) agent->set_destination(hit.position);
 //
-// A failed sample has `hit` false and `position` equal to the point asked about (off the mesh, so
-// an agent sent there refuses it and stays without a path). With no mesh loaded every sample fails.
+// A failed sample has `hit` false and `position` equal to the point asked about. Sent there, an agent
+// refuses it and stays without a path, unless the mesh lies within the 2 m a destination is looked
+// for in (which a failed sample of 2 m or more rules out). With no mesh loaded every sample fails.
 //
 // Agents move in the physics step, after the components' fixed_update: a destination set in
-// fixed_update or update is walked to from the next step. Agents of inactive objects, disabled
-// agents and a world without agents cost nothing.
+// fixed_update is walked toward in the same step, one set in update from the next. Agents of
+// inactive objects, disabled agents and a world without agents cost nothing.
 
 #include "platform/core/world.h"
 #include "platform/nav/nav_mesh.h"
@@ -73,9 +74,11 @@ private:
     void push_parameters(NavAgent& agent);
     // The agent's wish to go to `target`: true when there is a way (or no mesh yet to ask).
     bool steer(NavAgent& agent, const vec3& target);
+    bool follow_target(NavAgent& agent);
     void request_move(NavAgent& agent);
     void stop(NavAgent& agent);
     bool warp(NavAgent& agent, const vec3& position);
+    void take_heading(NavAgent& agent);
     void follow_moved_objects();
     void check_arrivals();
     void write_back(float step);

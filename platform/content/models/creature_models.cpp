@@ -257,7 +257,8 @@ std::vector<ModelPart> quad_parts(const QuadShape& shape, std::uint32_t seed) {
 const QuadShape cat_shape{0.6f, 0.11f, 0.3f, 0.095f, 0.045f, 0.075f, 0.038f, 0.55f, 0.028f, 3, 38.0f, 1.05f,
                           {0.86f, 0.52f, 0.22f, 1.0f}, {0.97f, 0.9f, 0.78f, 1.0f}, {0.9f, 0.62f, 0.6f, 1.0f},
                           {0.45f, 0.75f, 0.2f, 1.0f}, {0.75f, 0.4f, 0.4f, 1.0f}, true};
-const QuadShape mouse_shape{0.36f, 0.085f, 0.11f, 0.068f, 0.07f, 0.062f, 0.055f, 0.45f, 0.012f, 3, -6.0f, 1.1f,
+// A mouse big enough to stand up to a squirrel.
+const QuadShape mouse_shape{0.46f, 0.105f, 0.13f, 0.082f, 0.085f, 0.075f, 0.066f, 0.55f, 0.015f, 3, -6.0f, 1.1f,
                             {0.5f, 0.46f, 0.42f, 1.0f}, {0.86f, 0.82f, 0.76f, 1.0f}, {0.92f, 0.66f, 0.68f, 1.0f},
                             {0.05f, 0.04f, 0.04f, 1.0f}, {0.9f, 0.55f, 0.6f, 1.0f}, false};
 const QuadShape rabbit_shape{0.34f, 0.105f, 0.16f, 0.078f, 0.035f, 0.17f, 0.034f, 0.0f, 0.045f, 1, 0.0f, 1.3f,
@@ -284,16 +285,5 @@ std::vector<ModelPart> creature_parts(CreatureKind kind) {
 }
 
 void build_creature_into(Object& model, CreatureKind kind) { build_parts_into(model, creature_parts(kind)); }
-
-CreatureBounds creature_bounds(CreatureKind kind) {
-    switch (kind) {
-        case CreatureKind::snake: return {{0.0f, -0.05f, -0.4f}, {0.3f, 0.4f, 1.8f}};
-        case CreatureKind::scorpion: return {{0.0f, -0.05f, -0.02f}, {0.6f, 0.4f, 0.95f}};
-        case CreatureKind::cat: return {{0.0f, 0.05f, 0.05f}, {0.32f, 0.6f, 0.85f}};
-        case CreatureKind::mouse: return {{0.0f, -0.05f, 0.0f}, {0.24f, 0.4f, 0.5f}};
-        case CreatureKind::rabbit: return {{0.0f, -0.05f, 0.0f}, {0.26f, 0.4f, 0.42f}};
-    }
-    return {{0.0f, 0.0f, 0.0f}, {0.4f, 0.4f, 0.4f}};
-}
 
 }  // namespace ho::models

@@ -42,12 +42,4 @@ std::vector<ModelPart> creature_parts(CreatureKind kind);
 // Builds the parts under `model`.
 void build_creature_into(Object& model, CreatureKind kind);
 
-// The box its collider should be, centred this far above the origin: what the player's bite and
-// the partner's rays meet.
-struct CreatureBounds {
-    vec3 center;
-    vec3 size;
-};
-CreatureBounds creature_bounds(CreatureKind kind);
-
 }  // namespace ho::models

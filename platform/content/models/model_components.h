@@ -138,7 +138,7 @@ public:
 };
 
 // A creature's named parts under this object (models::creature_kind): snake, scorpion, cat, mouse
-// or rabbit. Its scene gives it its collider (models::creature_bounds has the box) and clips.
+// or rabbit. Its scene gives it its colliders and its clips (an Animator with the kind's graph).
 class CreatureModel : public ComponentOf<CreatureModel> {
 public:
     std::string kind = "rabbit";

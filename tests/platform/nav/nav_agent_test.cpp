@@ -34,6 +34,26 @@ TEST_F(NavAgentTest, WalksRoundAWallToItsDestinationAndArrives) {
     EXPECT_GT(a->transform().forward().x, 0.2f);
 }
 
+TEST_F(NavAgentTest, ChasingATargetThatMovesEveryStepItCatchesUpAroundTheWall) {
+    floor_with_wall();
+    NavAgent* a = agent("Cat", vec3(-6, 0, 6));
+    a->set_stopping_distance(0.5f);
+    // The quarry walks down the far side of the wall and back up the near side.
+    auto quarry = [](int step) {
+        const float t = static_cast<float>(step) * 0.02f;
+        return t < 5.0f ? vec3(3.0f, 0.0f, 6.0f - 2.4f * t) : vec3(3.0f - 1.2f * (t - 5.0f), 0.0f, -6.0f);
+    };
+    float closest_late = 100.0f;
+    for (int i = 0; i < 500; ++i) {
+        a->set_destination(quarry(i));
+        steps(1);
+        const vec3 p = at(a);
+        ASSERT_FALSE(std::abs(p.x) < 0.5f && std::abs(p.z) < 5.0f) << "through the wall at " << glm::to_string(p);
+        if (i > 400) closest_late = std::min(closest_late, glm::distance(p, quarry(i)));
+    }
+    EXPECT_LT(closest_late, 1.2f);
+}
+
 TEST_F(NavAgentTest, ADestinationOffTheMeshOrOutOfReachLeavesItWithoutAPath) {
     ground("Floor", vec3(0.0f), 20.0f);
     ground("Island", vec3(40.0f, 0.0f, 0.0f), 10.0f);
@@ -90,8 +110,11 @@ TEST_F(NavAgentTest, StoppedItStandsKeepingItsPathAndGoesOnWhenLetGo) {
     a->set_stopped(true);
     steps(60);
     const vec3 held = at(a);
+    const unsigned long long changes = a->transform().change_count();
     steps(30);
     EXPECT_TRUE(near(at(a), held, 0.01f));
+    // Standing, it leaves its object (and the parts below it) untouched.
+    EXPECT_EQ(a->transform().change_count(), changes);
     EXPECT_TRUE(a->has_path());
     EXPECT_TRUE(a->is_stopped());
 
@@ -169,6 +192,38 @@ TEST_F(NavAgentTest, AnObjectMovedByCodeGoesOnFromWhereItWasPut) {
     EXPECT_FALSE(a->warp(vec3(0, 0, 80)));
 }
 
+TEST_F(NavAgentTest, TurnedByCodeItKeepsItsPlaceAndPath) {
+    ground("Floor", vec3(0.0f), 20.0f);
+    bake();
+    NavAgent* a = agent("Snake", vec3(-6, 0, 0));
+    ASSERT_TRUE(a->set_destination(vec3(6, 0, 0)));
+    steps(30);
+    // Stopped and faced toward something by code every frame: it stays so.
+    a->set_stopped(true);
+    steps(30);
+    const vec3 held = at(a);
+    for (int i = 0; i < 20; ++i) {
+        a->transform().set_rotation(ho::angle_axis(-90.0f, ho::vec3_up));
+        steps(1);
+    }
+    EXPECT_TRUE(near(at(a), held, 0.01f));
+    EXPECT_NEAR(a->transform().forward().x, -1.0f, 1e-3f);
+    // Let go, it turns from there toward its way and walks on without losing its speed to a fresh start.
+    a->set_stopped(false);
+    steps(5);
+    EXPECT_LT(a->transform().forward().x, 0.0f) << "turning at its angular speed, not snapped";
+    steps(60);
+    EXPECT_TRUE(a->has_path());
+    a->transform().set_rotation(ho::angle_axis(180.0f, ho::vec3_up));
+    const vec3 before = at(a);
+    const float speed = glm::length(a->velocity());
+    steps(1);
+    EXPECT_NEAR(glm::length(a->velocity()), speed, 0.3f);
+    EXPECT_GT(at(a).x, before.x);
+    steps_until([&] { return !a->has_path(); });
+    EXPECT_TRUE(near(at(a), vec3(6, 0, 0), 0.3f));
+}
+
 TEST_F(NavAgentTest, AnAgentEnabledBeforeTheMeshWalksOnceItIsThere) {
     ground("Floor", vec3(0.0f), 20.0f);
     NavAgent* a = agent("Early", vec3(-5, 0, 0));
@@ -207,6 +262,24 @@ TEST_F(NavAgentTest, OnASlopeItKeepsToTheGround) {
     EXPECT_TRUE(near(at(a), vec3(10, hill(10, 8), 8), 0.3f));
     // Baked cells lie on the ground and the mesh follows them to within a few centimetres.
     EXPECT_LT(worst, 0.08f);
+}
+
+TEST_F(NavAgentTest, AgentsBeyondTheCrowdsRoomMakeItBiggerAndNoneLosesItsWay) {
+    ground("Floor", vec3(0.0f), 30.0f);
+    bake();
+    NavAgent* first = agent("First", vec3(-12, 0, -12));
+    ASSERT_TRUE(first->set_destination(vec3(12, 0, 12)));
+    steps(10);
+    // Past the first crowd's 64: it is made again with room for twice as many.
+    std::vector<NavAgent*> more;
+    for (int i = 0; i < 80; ++i)
+        more.push_back(agent("More", vec3(-10.0f + static_cast<float>(i % 10) * 2.0f, 0.0f, 2.0f + static_cast<float>(i / 10))));
+    EXPECT_EQ(navigation().agent_count(), 81u);
+    for (NavAgent* m : more) EXPECT_TRUE(m->is_on_nav_mesh());
+    EXPECT_TRUE(first->has_path());
+    EXPECT_GT(at(first).x, -11.9f) << "kept where it had walked to";
+    steps_until([&] { return !first->has_path(); }, 2000);
+    EXPECT_TRUE(near(at(first), vec3(12, 0, 12), 0.3f));
 }
 
 TEST_F(NavAgentTest, ValuesOutOfRangeAreRefusedWithAnErrorLine) {
