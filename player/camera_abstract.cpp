@@ -226,18 +226,25 @@ void CameraAbstract::late_update() {
     }
     t.set_rotation(ho::slerp_clamped(t.rotation(), target->transform().rotation(), dt * rotationSpeed));
     if (enableClipZoom) keep_in_sight(*observed, *target);
+    // Hidden from where the camera is drawn from, not from where the frame found it.
+    ho::Camera* camera = cam.get();
+    if (enableObstructionHiding && camera && camera->enabled()) hide_obstructions();
 }
 
 // The easing goes straight for the target, and the clip zoom only watches the target: a camera
 // easing round a trunk, or left behind a wall by a jump of the squirrel, would show the inside of
 // the wood. So where scenery stands between the squirrel and the camera, the camera takes the
 // target's place at once, as the clip zoom does, or, when the target too is behind it (nearer than
-// the clip zoom's minimum distance), the place in front of it. Then the near plane is kept off
-// surfaces the camera slides along. Only the camera moves: the target, which the steering reads,
-// is the clip zoom's.
+// the clip zoom's minimum distance), the place in front of it, lifted over the squirrel's head if
+// that place is inside the squirrel. Scenery that the hiding draws as shadows only does not count.
+// Then the near plane is kept off surfaces the camera slides along. Only the camera moves: the
+// target, which the steering reads, is the clip zoom's.
 void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object& target) {
     auto& physics = world().service<ho::PhysicsWorld>();
-    const auto layers = static_cast<ho::LayerMask>(clipZoomLayer);
+    auto layers = static_cast<ho::LayerMask>(clipZoomLayer);
+    // Where the hiding takes every layer the clip zoom sees, a wall is still a wall.
+    if (enableObstructionHiding && (layers & ~static_cast<ho::LayerMask>(obstructionHidingLayer)) != 0)
+        layers &= ~static_cast<ho::LayerMask>(obstructionHidingLayer);
     const ho::vec3 from = observed.transform().position();
     auto obstacle = [&](const ho::vec3& to) -> std::optional<ho::RaycastHit> {
         const float distance = glm::length(to - from);
@@ -248,12 +255,36 @@ void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object&
         const ho::vec3 goal = target.transform().position();
         if (auto hit = obstacle(goal)) {
             const float gap = clipZoomPaddingFactor * maxCameraDistance;
-            transform().set_position(from + ho::unit_or_zero(goal - from) * std::max(0.0f, hit->distance - gap));
+            ho::vec3 spot = from + ho::unit_or_zero(goal - from) * std::max(0.0f, hit->distance - gap);
+            if (glm::length(spot - from) < body_clearance) {
+                // As high over it as is clear, to see more than the squirrel's back.
+                for (float lift : {3.0f * body_clearance, 2.0f * body_clearance, body_clearance}) {
+                    const ho::vec3 lifted = spot + observed.transform().up() * lift;
+                    if (obstacle(lifted)) continue;
+                    spot = lifted;
+                    break;
+                }
+            }
+            transform().set_position(spot);
         } else {
             transform().set_position(goal);
         }
     }
-    clear_near_plane(physics, layers);
+    face_observed(observed, target);
+    // Scenery that is not hidden is drawn, so the near plane keeps off it too.
+    auto drawn_layers = static_cast<ho::LayerMask>(clipZoomLayer);
+    if (enableObstructionHiding) drawn_layers |= static_cast<ho::LayerMask>(obstructionHidingLayer);
+    clear_near_plane(physics, drawn_layers);
+}
+
+// The camera eases toward its target's bearing, which looks at the squirrel from the target's
+// place; one that has been put elsewhere would for a moment look far past it.
+void CameraAbstract::face_observed(const ho::Object& observed, const ho::Object& target) {
+    const ho::vec3 to_observed = observed.transform().position() - transform().position();
+    const float distance = glm::length(to_observed);
+    if (distance < 1e-3f || glm::dot(transform().forward(), to_observed / distance) >= std::cos(glm::radians(45.0f)))
+        return;
+    transform().set_rotation(ho::look_rotation(to_observed, target.transform().up()));
 }
 
 void CameraAbstract::clear_near_plane(ho::PhysicsWorld& physics, ho::LayerMask layers) {

@@ -76,6 +76,10 @@ private:
     void restore_obstructions();
     void keep_in_sight(const ho::Object& observed, const ho::Object& target);
     void clear_near_plane(ho::PhysicsWorld& physics, ho::LayerMask layers);
+    void face_observed(const ho::Object& observed, const ho::Object& target);
+
+    // How far the camera keeps from the followed object's middle: outside a squirrel's body.
+    static constexpr float body_clearance = 0.35f;
     void rotate_about_observed(float angle, const ho::vec3& axis, bool onlyTarget);
 
     // The objects of camObstructions, held so that one destroyed while hidden is simply skipped.

@@ -371,7 +371,16 @@ void Player::pass(bool& entered, const ho::Ref<ho::Object>& exit_point, const ho
         ho::log_info("on enter");
     transform().set_position(to->transform().position());
     transform().set_rotation(to->transform().rotation());
-    if (ho::Object* cam = require_ref(camera, who, "camera")) cam->transform().set_position(entry->transform().position());
+    if (ho::Object* cam = require_ref(camera, who, "camera")) {
+        cam->transform().set_position(entry->transform().position());
+        // A follow camera comes along to its target, which rode with the squirrel, and looks the
+        // target's way: left at the entry point it would show the chamber from inside the squirrel,
+        // or the bark from inside the chamber, and turn only slowly toward the squirrel's new side.
+        if (auto* follow = cam->get_component<wiring::SmoothCamera>()) {
+            cam->transform().set_position(follow->getCamTargetPosition());
+            cam->transform().set_rotation(follow->getCamTargetRotation());
+        }
+    }
     entered = !entered;
     if (auto* context = object().get_component_in_children<btn>()) context->left_the_place();
 }

@@ -13,7 +13,7 @@ BUTTONS = {"Pause": "pause", "Attack": "bite", "Pick Up": "pick_up", "Drop": "dr
 COUNTERS = {"Coins Back": ("coin", [1, 0.85, 0.3, 1]), "Nuts Back": ("nut", [0.85, 0.62, 0.35, 1])}
 INK = [0.25, 0.16, 0.08, 1]
 # x, y, width, height in reference pixels: the bars top left, the countdown, the counters and pause.
-KEEP_CLEAR = [[30, 30, 300, 70], [560, 20, 160, 56], [1000, 20, 260, 104]]
+KEEP_CLEAR = [[24, 24, 312, 82], [554, 14, 172, 68], [994, 14, 272, 116]]
 
 def rect(anchor, pivot, position, size):
     return {"class": "UiRect", "fields": {"anchor_min": anchor, "anchor_max": anchor,

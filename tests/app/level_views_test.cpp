@@ -10,6 +10,7 @@
 #include "platform/render/render_components.h"
 #include "player/camera_abstract.h"
 #include "player/player.h"
+#include "shell/play_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ constexpr int check_every = 1;
 // What the camera must never be in: the walkable ground, trunks and branches, and the scenery.
 constexpr ho::LayerMask solid_layers = ho::layer_bit(0) | ho::layer_bit(8);
 constexpr float screen_aspect = 16.0f / 9.0f;
+constexpr float squirrel_radius = 0.25f;
 
 std::string describe(const ho::RaycastHit& hit) {
     std::ostringstream out;
@@ -52,6 +54,14 @@ std::string camera_fault(ho::World& world) {
     if (length > 1e-4f) {
         for (const auto& hit : physics.raycast_all(from, (to - from) / length, length, solid_layers, ho::QueryTriggers::ignore))
             if (drawn(hit)) return "scenery between squirrel and camera: " + describe(hit);
+    }
+    // Outside the squirrel's body and looking its way (not only the cut-scene's camera, which
+    // flies elsewhere).
+    const bool cut_scene = world.find_object_of_type<game::Play_Screen>() &&
+                           world.find_object_of_type<game::Play_Screen>()->Number == 4;
+    if (!cut_scene) {
+        if (length < squirrel_radius) return "camera inside the squirrel, " + std::to_string(length) + " m from its middle";
+        if (glm::dot(eye.forward(), (from - to) / length) < 0.5f) return "camera looking away from the squirrel";
     }
     // The near plane's corners, seen from the eye: geometry that close is cut open on screen.
     const float half_height = camera->near_clip * std::tan(glm::radians(camera->field_of_view) * 0.5f);

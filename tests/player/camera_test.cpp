@@ -206,8 +206,9 @@ struct WallCase {
     float face;   // distance of the wall's face from the squirrel, along the way to the camera
     float ends;   // where the target ends up, along that way
     // Where the camera does: with the target, unless the nearest allowed distance would put it
-    // behind the wall's face, when it stops in front of the face.
-    float camera_ends;
+    // behind the wall's face, when it stops in front of the face, lifted over the squirrel if
+    // that is inside it.
+    ho::vec3 camera_at;
 };
 
 class FollowCameraWalls : public FollowCamera, public ::testing::WithParamInterface<WallCase> {};
@@ -216,6 +217,7 @@ TEST_P(FollowCameraWalls, AWallBetweenPullsTheCameraInFrontOfItAtOnce) {
     const WallCase& c = GetParam();
     camera_object->transform().set_position({0.0f, 0.0f, -2.0f});  // level with the squirrel
     smooth->camLowerAngleMargin = 100.0f;
+    cam->near_clip = 0.02f;  // as the level's: the near plane itself keeps the camera off the wall
     smooth->translationSpeed = 1.0f;  // easing alone would take seconds
     smooth->rotationSpeed = 1.0f;
     const float max = 2.0f;
@@ -224,7 +226,10 @@ TEST_P(FollowCameraWalls, AWallBetweenPullsTheCameraInFrontOfItAtOnce) {
     world.run_frames(1);
     const ho::vec3 expected = {0.0f, 0.0f, -c.ends};
     EXPECT_NEAR(smooth->maxCameraDistance, max, 1e-5f);
-    EXPECT_TRUE(near(camera_position(), {0.0f, 0.0f, -c.camera_ends}, 1e-3f));
+    EXPECT_TRUE(near(camera_position(), c.camera_at, 1e-3f));
+    if (c.camera_at.y > 0.0f)
+        EXPECT_GE(glm::dot(camera_object->transform().forward(), ho::unit_or_zero(-c.camera_at)), 0.7f)
+            << "off its target the camera still looks toward the squirrel";
     EXPECT_TRUE(near(target()->transform().position(), expected, 1e-3f));
     EXPECT_EQ(smooth->hitInfo.object, wall);
 
@@ -232,19 +237,19 @@ TEST_P(FollowCameraWalls, AWallBetweenPullsTheCameraInFrontOfItAtOnce) {
     wall->transform().set_position({50.0f, 0.0f, 0.0f});
     world.run_frames(1);
     EXPECT_TRUE(near(target()->transform().position(), {0.0f, 0.0f, -max}, 1e-3f));
-    const float eased = c.camera_ends + (max - c.camera_ends) / 60.0f;
-    EXPECT_NEAR(glm::length(camera_position()), eased, 1e-3f);
+    const ho::vec3 eased = c.camera_at + (ho::vec3(0.0f, 0.0f, -max) - c.camera_at) / 60.0f;
+    EXPECT_TRUE(near(camera_position(), eased, 1e-3f));
 }
 
 INSTANTIATE_TEST_SUITE_P(FollowCamera, FollowCameraWalls,
                          ::testing::Values(
                              // so close that the gap puts the target behind the squirrel: nearest
-                             // allowed, which is in the wall; the camera stays at the squirrel
-                             WallCase{"RightBehind", 0.05f, 0.2f * 2.0f, 0.0f},
+                             // allowed, which is in the wall; the camera goes over the squirrel
+                             WallCase{"RightBehind", 0.05f, 0.2f * 2.0f, {0.0f, 1.05f, 0.0f}},
                              // in front of the squirrel but nearer than allowed
-                             WallCase{"Close", 0.45f, 0.2f * 2.0f, 0.2f * 2.0f},
+                             WallCase{"Close", 0.45f, 0.2f * 2.0f, {0.0f, 0.0f, -0.2f * 2.0f}},
                              // far enough: the gap in front of the face
-                             WallCase{"Far", 1.5f, 1.5f - 0.05f * 2.0f, 1.5f - 0.05f * 2.0f}),
+                             WallCase{"Far", 1.5f, 1.5f - 0.05f * 2.0f, {0.0f, 0.0f, -(1.5f - 0.05f * 2.0f)}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FollowCamera, NoWallLetsTheCameraEaseBy) {

@@ -39,8 +39,10 @@ struct Palette {
 
 const vec4 moss{0.36f, 0.47f, 0.18f, 1.0f};
 const vec4 heartwood{0.74f, 0.58f, 0.38f, 1.0f};
-const vec4 hollow_dark{0.11f, 0.07f, 0.05f, 1.0f};
-const vec4 hollow_floor{0.24f, 0.16f, 0.10f, 1.0f};
+// The chamber lies in the trunk's shadow and has only the ambient light, so its wood is pale enough
+// to show the squirrel and its food against it.
+const vec4 hollow_wall{0.62f, 0.45f, 0.30f, 1.0f};
+const vec4 hollow_floor{0.78f, 0.58f, 0.38f, 1.0f};
 
 const std::array<vec4, 4> summer_leaves = {vec4{0.33f, 0.56f, 0.20f, 1.0f}, vec4{0.40f, 0.61f, 0.22f, 1.0f},
                                            vec4{0.28f, 0.50f, 0.19f, 1.0f}, vec4{0.47f, 0.64f, 0.24f, 1.0f}};
@@ -185,7 +187,7 @@ void add_hollow_trunk(FlatBuilder& out, const TreeShape& s, Rng& rng) {
         const vec3 m0 = inner(lintel, j), m1 = inner(lintel, j + 1);
         const vec3 c0 = inner(ceiling, j), c1 = inner(ceiling, j + 1);
         const vec3 inward = -radial(i0 + i1);
-        const vec4 wall = jitter(hollow_dark, 0.2f, rng);
+        const vec4 wall = jitter(hollow_wall, 0.2f, rng);
         if (!in_opening(j)) {
             out.triangle_facing(i0, i1, m1, wall, inward);
             out.triangle_facing(i0, m1, m0, wall, inward);
@@ -202,7 +204,7 @@ void add_hollow_trunk(FlatBuilder& out, const TreeShape& s, Rng& rng) {
         out.triangle_facing(m0, m1, c1, wall, inward);
         out.triangle_facing(m0, c1, c0, wall, inward);
         out.triangle_facing(vec3(0.0f, floor, 0.0f), i0, i1, jitter(hollow_floor, 0.15f, rng), vec3_up);
-        out.triangle_facing(vec3(0.0f, ceiling, 0.0f), c0, c1, hollow_dark, vec3_down);
+        out.triangle_facing(vec3(0.0f, ceiling, 0.0f), c0, c1, hollow_wall, vec3_down);
     }
     // The doorway's sides, looking into the opening.
     for (int j = 0; j < n; ++j) {
