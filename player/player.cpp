@@ -48,27 +48,17 @@ void Player::awake() { progress(world()).set(keys::health, 30.0f); }
 
 void Player::start() {
     Partner.reset(find_tagged(world(), "partner"));
-    if (!show_partner_button()) return;
+    // Only where there is a partner to call: a level without one shows no such control.
+    const bool partnered = progress(world()).get(keys::levelload) > 3 && Partner;
+    if (!set_shown(Partner_btn, partnered, "Partner_btn")) return;
     if (!set_shown(No_coins, false, "No_coins")) return;
     ho::Image* bar = require_ref(waterbar, who, "waterbar");
     if (!bar) return;
     bar->set_fill_amount(progress(world()).get(keys::watergain, bar->fill_amount()));
 }
 
-// Only where there is a partner to call: a level without one shows no such control.
-bool Player::show_partner_button() {
-    const bool partnered = progress(world()).get(keys::levelload) > 3 && Partner;
-    return set_shown(Partner_btn, partnered, "Partner_btn");
-}
-
 void Player::update() {
     Partner.reset(find_tagged(world(), "partner"));
-    // Asked again once: the level screen switches the level's root (and its partner) on in its own
-    // start, which may come after this one's.
-    if (!partner_button_settled_) {
-        partner_button_settled_ = true;
-        if (Partner && !show_partner_button()) return;
-    }
     ho::Image* water_bar = require_ref(waterbar, who, "waterbar");
     if (!water_bar) return;
 

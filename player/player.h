@@ -105,7 +105,6 @@ public:
 
 private:
     void show_stop_controls();
-    bool show_partner_button();
     bool message_shown() const;
     bool die_of_thirst_if_dry();
     bool check_health();
@@ -123,7 +122,6 @@ private:
     static constexpr int let_go_after_steps = 3;
     bool on_ground_this_step_ = false;
     int steps_off_ground_ = 0;
-    bool partner_button_settled_ = false;
 };
 
 void register_player(ho::Registry& registry);

@@ -295,28 +295,4 @@ TEST_F(PlayerLevel, PartnerButtonShowsFromLevelFiveAndGoesAfterOnePress) {
     EXPECT_FALSE(player->Partner_btn->active_self());
 }
 
-// The level's partner comes on with her level's root, which the level screen switches on in its
-// own start, after the squirrel's: she is not there yet when the squirrel starts.
-class SwitchOnInStart : public ho::ComponentOf<SwitchOnInStart> {
-public:
-    ho::Object* root = nullptr;
-    void start() override { root->set_active(true); }
-};
-
-TEST_F(PlayerLevel, PartnerButtonShowsForAPartnerSwitchedOnAfterTheSquirrelStarts) {
-    progress().set(game::keys::levelload, 6);
-    ho::Object* root = world.create_object("Level 7");
-    root->set_active(false);
-    ho::Object* partner = world.create_object("Partner", root);
-    partner->set_tag("partner");
-    partner->add_component<test::PartnerStandIn>();
-    world.create_object("Level Screen")->add_component<SwitchOnInStart>()->root = root;
-    wake();
-    frames(1);
-    EXPECT_TRUE(player->Partner_btn->active_self());
-    player->Is_with_player();
-    frames(3);
-    EXPECT_FALSE(player->Partner_btn->active_self()) << "one press, as ever";
-}
-
 }  // namespace
