@@ -21,6 +21,9 @@ A route has one step a line (`#` starts a comment):
     take NAME                        steer at the food item NAME, wherever it has rolled; press the
                                      pick-up button when it shows, until something is carried
     reach X Z Class.operation        steer at (X, Z) until a button bound to it can be pressed
+    bite NAME                        steer at the creature NAME, wherever it has gone, and bite
+                                     (press Player.Attack) while it is within reach, until it is
+                                     beaten: gone from the level, or its bar below 0.1
     until TEXT                       idle until a log line contains TEXT
     carrying | empty                 idle until something is carried / nothing is
 
@@ -100,6 +103,41 @@ def facing(state, x, z):
 def logged(state, text):
     return any(text in line for line in state["log"])
 
+def creature(state, name):
+    return next((c for c in state["creatures"] if c["name"] == name), None)
+
+def bite(game, name, number, limit, reach=3.1, close=1.5, every=12, aim_right=0.3):
+    """Close in on the creature and bite it every `every` frames once within `reach`: the bite's
+    probes start at the head and look straight ahead, so the squirrel keeps turning to face it."""
+    last_bite = -every
+    while True:
+        s = game.state()
+        foe = creature(s, name)
+        if foe is None or (foe["fill"] is not None and foe["fill"] < 0.1): break
+        x, z = foe["position"][0], foe["position"][2]
+        # Aimed a little to the right of it: the probe that meets it looks out from the left of the
+        # head and a little left, and a squirrel held still by an enemy can still turn.
+        p = s["player"]["position"]
+        d = math.hypot(x - p[0], z - p[2]) or 1.0
+        x, z = x + (z - p[2]) / d * aim_right, z - (x - p[0]) / d * aim_right
+        n, v, h = stick_toward(s, x, z)
+        if n > close:
+            # Slowly over the last metres, so the squirrel comes to face it at the bite's length.
+            slow = 1.0 if n > 2.5 else 0.5
+            game.stick(v * slow, h * slow)
+        else:
+            # Held off: a probe that starts inside the creature's body finds nothing.
+            game.stick(0.0, 0.0)
+        if n > reach:
+            game.frame += 3 if n < 4 else (6 if n < 8 else 15)
+        else:
+            if game.frame - last_bite >= every and "Player.Attack" in s["buttons"]:
+                game.emit("press Player.Attack"); last_bite = game.frame
+            game.frame += 3
+        if game.frame > limit: sys.exit(f"line {number}: '{name}' still standing by frame {limit}")
+    game.stick(0.0, 0.0)
+    game.frame += 1
+
 def play(route, game, limit=60000):
     for number, raw in enumerate(route, 1):
         words = raw.split("#")[0].split()
@@ -151,6 +189,8 @@ def play(route, game, limit=60000):
             game.stick(0.0, 0.0)
             if slowed: game.emit("hold LeftShift")
             game.frame += 1
+        elif op == "bite":
+            bite(game, " ".join(args), number, limit)
         elif op in ("until", "carrying", "empty"):
             text = " ".join(args)
             while True:
