@@ -59,15 +59,18 @@ void BM_LogicAndPhysics(benchmark::State& state) {
 }
 BENCHMARK(BM_LogicAndPhysics)->Unit(benchmark::kMicrosecond);
 
-// The frame with the woodland's waiting enemies switched on, as a level with enemies has them (its
-// rabbits are there in every frame anyway), against the same frames without them. Each starts from
-// a fresh load and runs the same number of frames, so the squirrel walks the same way in both.
+// The frame with the staged level's creatures switched on (HO_BENCH_LEVEL, level 10 by default:
+// the partner and three enemies; the rabbits are there in every frame anyway), against the same
+// frames with them off. Each starts from a fresh load and runs the same number of frames, so the
+// squirrel walks the same way in both.
 void level_frames(benchmark::State& state, bool enemies_on) {
+    if (!std::getenv("HO_BENCH_LEVEL")) setenv("HO_BENCH_LEVEL", "9", 0);
     Level fresh;
     ho::World& world = fresh.world;
-    ho::Object* enemies = world.find("Enemies");
-    if (!enemies) {
-        state.SkipWithError("the scene has no enemies");
+    const int levelload = std::atoi(std::getenv("HO_BENCH_LEVEL"));
+    ho::Object* enemies = world.find("Level " + std::to_string(levelload + 1));
+    if (!enemies || enemies->children().empty()) {
+        state.SkipWithError("the level has no creatures");
         return;
     }
     for (ho::Object* e : enemies->children()) e->set_active(enemies_on);
