@@ -83,11 +83,11 @@ def hollow_partner(level, tree, yaw):
     return on_ground(p, TREE_SUNK + CHAMBER_HEIGHT)
 
 
-def feeding_spot(level, chamber_local):
+def feeding_spot(level, chamber_local, active=True):
     """The partner's feeding spot: a trigger over the hollow's floor. It sits on the tree, ahead of
     the home's own volumes, so food reaches the partner before the home stores it."""
     path = f"Level {level}/Partner"
-    return {"name": f"Feeding Spot {level}", "layer": 2, "position": list(chamber_local), "components": [
+    return {"name": f"Feeding Spot {level}", "layer": 2, "active": active, "position": list(chamber_local), "components": [
         {"class": "BoxCollider", "fields": {"size": [1.6, 1.2, 1.6], "is_trigger": True}},
         {"class": "Collect_food", "fields": {"partner": path, "slot_partner": f"{path}/Mouth",
                                              "anim": f"{path}/Spider_Model_Group"}},
@@ -142,8 +142,18 @@ LEVEL6_FOOD = [("Acorn By The Oak Path", "acorn", 36, -35), ("Apple Upstream", "
                ("Nut Under The Birches", "nut", 30, -15), ("Mushroom South Of The Oak", "mushroom", 46, -62)]
 
 
+SPOT_6 = "Hollow Oak/Feeding Spot 6"
+
+
+def switch_on(what):
+    """Switches an object outside the level's root on for as long as the level is played."""
+    return {"name": "Switch On", "components": [{"class": "TimelineDirector", "fields": {
+        "duration": 100000, "play_on_awake": True, "hold_at_end": True,
+        "activations": [{"target": what, "intervals": [{"start": 0, "end": 100001}]}]}}]}
+
+
 def level6(scene):
-    return {"objects": [hollow_partner(6, OAK, OAK_YAW)] + [food(scene, *f) for f in LEVEL6_FOOD] +
+    return {"objects": [hollow_partner(6, OAK, OAK_YAW), switch_on(SPOT_6)] + [food(scene, *f) for f in LEVEL6_FOOD] +
             [point("Goal", 54.05, -30.45)],
             "start": (50.49, -32.81), "director": {"partner_lvl6": "Level 6/Partner",
                                                    "folw_btn": "Canvas/Play Panel/Partner"},
@@ -291,7 +301,9 @@ def main():
     cut_scene_panel = find(objects, "Canvas/Cut-scene Panel")
     put_child(cut_scene_panel, skip_to_new_home(cut_scene_panel))
     put_child(cut_scene_panel, new_home_caption(cut_scene_panel), before="Skip")
-    put_child(find(objects, "Hollow Oak"), feeding_spot(6, (0, 5.1, 0)), before="House")
+    # Off until level 6 switches it on: a volume more in the Hollow Oak's hollow would change the
+    # contacts the earlier levels' recorded runs there were played with.
+    put_child(find(objects, "Hollow Oak"), feeding_spot(6, (0, 5.1, 0), active=False), before="House")
     put_child(find(objects, "New Home Tree/New Home"), feeding_spot(9, (0, 5.1, 0)), before="New Home House")
     # The woodland's waiting enemies were placeholders until the levels had their own.
     d["objects"] = objects = [o for o in objects if o["name"] != "Enemies"]
