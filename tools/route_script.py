@@ -158,6 +158,7 @@ def play(route, game, limit=60000):
             until = args[2] if op == "reach" else None
             start_y = None
             slowed = False
+            seen = None
             while True:
                 s = game.state()
                 y = s["player"]["position"][1]
@@ -167,8 +168,13 @@ def play(route, game, limit=60000):
                     found = [f["position"] for f in s["food"] if f["name"] == item]
                     if not found: sys.exit(f"line {number}: no food named '{item}' lying in the level")
                     x, z = found[0][0], found[0][2]
+                    # Pressed a few frames after it first shows, not on that frame: a build whose
+                    # floating point differs by a hair shows it a frame or two later.
                     if not s["player"]["pickup"] and "Player.Pickup_btn" in s["buttons"]:
-                        game.emit("press Player.Pickup_btn")
+                        if seen is None: seen = game.frame
+                        if game.frame >= seen + 6: game.emit("press Player.Pickup_btn")
+                    else:
+                        seen = None
                     # The last steps at a walk, so the probes sweep over the item instead of the body
                     # pushing it along.
                     if game.running and not slowed and math.hypot(x - s["player"]["position"][0], z - s["player"]["position"][2]) < 3:

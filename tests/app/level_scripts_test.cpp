@@ -96,7 +96,7 @@ TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
              ASSERT_NE(her, nullptr);
              EXPECT_LT(apart((*her)["position"], dump["player"]["position"]), 8.0) << "she came along";
          }},
-        {8, "level9.txt", 1860,
+        {8, "level9.txt", 1865,
          [](const nlohmann::json& dump) {
              const auto& director = dump["level_director"];
              EXPECT_GE(director["level_counter_lvl9"].get<int>(), 6);
