@@ -185,13 +185,19 @@ void CameraAbstract::hide_obstructions() {
     const auto layers = static_cast<ho::LayerMask>(obstructionHidingLayer);
     camObstructions = hideRayCamToPlayer.castRayAll(physics, layers, ho::QueryTriggers::ignore);
     // The sweep starts at the camera and so misses a bush the camera is already in; a ray from the
-    // squirrel finds it.
-    const RayCast back(hideRayCamToPlayer.getEnd(), hideRayCamToPlayer.getOrigin());
-    for (const ho::RaycastHit& hit : back.castRayAll(physics, layers, ho::QueryTriggers::ignore)) {
-        const bool known = std::any_of(camObstructions.begin(), camObstructions.end(),
-                                       [&](const ho::RaycastHit& h) { return h.collider == hit.collider; });
-        if (!known) camObstructions.push_back(hit);
-    }
+    // squirrel finds it. One straight down from the squirrel finds the bush it stands in: the
+    // leaves reach past the bush's core, which is all the physics knows of it.
+    auto add_hits = [&](const RayCast& ray) {
+        for (const ho::RaycastHit& hit : ray.castRayAll(physics, layers, ho::QueryTriggers::ignore)) {
+            const bool known = std::any_of(camObstructions.begin(), camObstructions.end(),
+                                           [&](const ho::RaycastHit& h) { return h.collider == hit.collider; });
+            if (!known) camObstructions.push_back(hit);
+        }
+    };
+    const ho::vec3 squirrel = hideRayCamToPlayer.getEnd();
+    add_hits(RayCast(squirrel, hideRayCamToPlayer.getOrigin()));
+    if (const ho::Object* observed = observedObject.get())
+        add_hits(RayCast(squirrel, squirrel - observed->transform().up() * standing_reach));
     camObstructionsCastingMode.assign(camObstructions.size(), ho::ShadowMode::on);
     hidden_objects_.assign(camObstructions.size(), nullptr);
     for (std::size_t i = 0; i < camObstructions.size(); ++i) {

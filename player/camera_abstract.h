@@ -80,6 +80,8 @@ private:
 
     // How far the camera keeps from the followed object's middle: outside a squirrel's body.
     static constexpr float body_clearance = 0.35f;
+    // How far below the followed object's middle scenery counts as what it stands in.
+    static constexpr float standing_reach = 0.6f;
     void rotate_about_observed(float angle, const ho::vec3& axis, bool onlyTarget);
 
     // The objects of camObstructions, held so that one destroyed while hidden is simply skipped.

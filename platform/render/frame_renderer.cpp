@@ -49,6 +49,13 @@ const mat4 flip_z = glm::scale(mat4(1.0f), vec3(1.0f, 1.0f, -1.0f));
 
 vec3 rgb(const vec4& c) { return vec3(c); }
 
+// Whether a world point lies within `margin` of a mesh's bounds (`low` to `high`) as placed by
+// `model`.
+bool encloses(const mat4& model, const vec3& low, const vec3& high, const vec3& point, float margin) {
+    const vec3 local = vec3(glm::inverse(model) * vec4(point, 1.0f));
+    return glm::all(glm::greaterThanEqual(local, low - margin)) && glm::all(glm::lessThanEqual(local, high + margin));
+}
+
 // The sides of a clip volume a box lies wholly beyond, one bit each; none when some of it may be inside.
 enum ClipSide : unsigned {
     beyond_left = 1u << 0,
@@ -573,6 +580,7 @@ void FrameRenderer::render_in_bands(World& world, const RenderTarget& band, int 
     const mat4 view_projection = projection * view;
 
     // ---- what is drawn ----
+    const vec3 eye = camera->transform().position();
     items_.clear();
     bool any_caster = false;
     for (MeshRenderer* r : world.find_objects_of_type<MeshRenderer>()) {
@@ -587,7 +595,7 @@ void FrameRenderer::render_in_bands(World& world, const RenderTarget& band, int 
         item.mesh = gpu;
         item.texture = texture ? gpu_texture(*texture) : 0;
         item.model = r->transform().local_to_world();
-        item.drawn = r->drawn();
+        item.drawn = r->drawn() && !(r->hidden_from_inside && encloses(item.model, gpu->bounds_min, gpu->bounds_max, eye, MeshRenderer::inside_margin));
         item.casts = r->casts_shadow();
         if (item.drawn && culling_ && beyond_sides(view_projection * item.model, gpu->bounds_min, gpu->bounds_max)) {
             item.drawn = false;

@@ -192,7 +192,8 @@ void register_render_components(Registry& registry) {
         .field("texture", &MeshRenderer::texture_name)
         .field("texture_scale", &MeshRenderer::texture_scale)
         .field("shadow_mode", &MeshRenderer::shadow_mode)
-        .field("receive_shadows", &MeshRenderer::receive_shadows);
+        .field("receive_shadows", &MeshRenderer::receive_shadows)
+        .field("hidden_from_inside", &MeshRenderer::hidden_from_inside);
 
     registry.add<Light>("Light")
         .field("color", &Light::color)

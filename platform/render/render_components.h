@@ -61,6 +61,10 @@ public:
 
     ShadowMode shadow_mode = ShadowMode::on;
     bool receive_shadows = true;
+    // Foliage and the like: not drawn while the camera is within its mesh's bounds or nearer to
+    // them than `inside_margin`, where it would fill the view with leaves. Its shadow stays.
+    bool hidden_from_inside = false;
+    static constexpr float inside_margin = 1.0f;  // metres
 
     bool casts_shadow() const { return shadow_mode != ShadowMode::off; }
     bool drawn() const { return shadow_mode != ShadowMode::shadows_only; }

@@ -57,7 +57,7 @@ TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
              EXPECT_GE(dump["player"]["health"].get<double>(), 99.0);
              EXPECT_GE(dump["player"]["water"].get<double>(), 0.9);
          }},
-        {2, "level3.txt", 7400,
+        {2, "level3.txt", 7700,
          [](const nlohmann::json& dump) {
              EXPECT_GE(dump["level_director"]["level_counter_lvl3"].get<int>(), 10) << "five items, two entries each";
              EXPECT_LE(dump["player"]["health"].get<double>(), 99.2) << "nothing eaten on the way";

@@ -135,7 +135,7 @@ struct LevelScript {
     int frames;
 };
 
-const LevelScript level_scripts[] = {{0, "level1.txt", 1950}, {1, "level2.txt", 1400}, {2, "level3.txt", 7400}};
+const LevelScript level_scripts[] = {{0, "level1.txt", 1950}, {1, "level2.txt", 1400}, {2, "level3.txt", 7700}};
 
 // Plays every level's script, asking `fault` after each checked frame what is wrong on screen.
 void expect_no_faults(const std::function<std::string(ho::World&)>& fault) {

@@ -593,7 +593,8 @@ TreeShape build_tree_into(Object& tree, const TreeOptions& options) {
 
     Object* crown = trunk->create_child("Crown");
     crown->set_layer(scenery_layer);
-    add_mesh(*crown, std::move(meshes.crown));
+    // A camera under a low crown, a pine's say, would see nothing but needles.
+    add_mesh(*crown, std::move(meshes.crown))->hidden_from_inside = true;
     if (options.crown_collider) {
         auto* sphere = crown->add_component<SphereCollider>();
         sphere->set_center(s.crown_center);

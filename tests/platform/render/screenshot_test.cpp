@@ -175,6 +175,16 @@ TEST_F(ScreenshotTest, WaterFogTintsTheViewAndTheHazeOutlastsIt) {
     EXPECT_GT(hazy.r - hazy.g, plain.r - plain.g + 0.1f) << "the far ground goes toward the haze: " << text(hazy);
 }
 
+// Foliage marked hidden_from_inside is not drawn while the camera is in it or about to be: a box
+// half a metre in front of the lens fills the picture unless it is so marked.
+TEST_F(ScreenshotTest, FoliageRightInFrontOfTheCameraIsNotDrawnWhenMarkedSo) {
+    const vec3 eye = camera->transform().position();
+    MeshRenderer* leaves = add_box("Leaves", eye + camera->transform().forward() * 1.5f, {1.0f, 0.0f, 1.0f, 1.0f}, vec3(2.0f));
+    EXPECT_GT(find(shoot("leaves_drawn"), magenta).count, 1000) << "unmarked, the box fills the view";
+    leaves->hidden_from_inside = true;
+    EXPECT_EQ(find(shoot("leaves_hidden"), magenta).count, 0);
+}
+
 // The enabled camera with the highest depth draws. The other camera looks straight up at a plain
 // magenta clear, so the picture tells at once which camera drew it.
 TEST_F(ScreenshotTest, TheEnabledCameraWithTheHighestDepthRenders) {
