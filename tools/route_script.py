@@ -24,6 +24,9 @@ A route has one step a line (`#` starts a comment):
     bite NAME                        steer at the creature NAME, wherever it has gone, and bite
                                      (press Player.Attack) while it is within reach, until it is
                                      beaten: gone from the level, or its bar below 0.1
+    pickup-delay N                   from now on `take` presses PICK UP N frames after it first
+                                     shows, not on that frame: where a build whose floating point
+                                     differs by a hair would show it a frame or two later
     until TEXT                       idle until a log line contains TEXT
     carrying | empty                 idle until something is carried / nothing is
 
@@ -42,6 +45,7 @@ class Game:
         self.runs = 0
         self.axes = {}
         self.running = False
+        self.pickup_delay = 0
 
     def emit(self, text, frame=None):
         self.lines.append((self.frame if frame is None else frame, text))
@@ -148,6 +152,7 @@ def play(route, game, limit=60000):
         elif op == "at": game.frame = max(game.frame, int(args[0]))
         elif op == "press": game.emit("press " + " ".join(args)); game.frame += 1
         elif op == "wait": game.frame += int(args[0])
+        elif op == "pickup-delay": game.pickup_delay = int(args[0])
         elif op == "run":
             game.running = args[0] == "on"
             game.emit("hold LeftShift" if game.running else "release LeftShift"); game.frame += 1
@@ -168,11 +173,10 @@ def play(route, game, limit=60000):
                     found = [f["position"] for f in s["food"] if f["name"] == item]
                     if not found: sys.exit(f"line {number}: no food named '{item}' lying in the level")
                     x, z = found[0][0], found[0][2]
-                    # Pressed a few frames after it first shows, not on that frame: a build whose
-                    # floating point differs by a hair shows it a frame or two later.
+                    # Pressed `pickup_delay` frames after it first shows (see the verb).
                     if not s["player"]["pickup"] and "Player.Pickup_btn" in s["buttons"]:
                         if seen is None: seen = game.frame
-                        if game.frame >= seen + 6: game.emit("press Player.Pickup_btn")
+                        if game.frame >= seen + game.pickup_delay: game.emit("press Player.Pickup_btn")
                     else:
                         seen = None
                     # The last steps at a walk, so the probes sweep over the item instead of the body

@@ -87,7 +87,7 @@ TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
              ASSERT_NE(her, nullptr) << "she lived";
              EXPECT_LT(apart((*her)["position"], dump["player"]["position"]), 8.0) << "she came along";
          }},
-        {7, "level8.txt", 2950,
+        {7, "level8.txt", 2960,
          [](const nlohmann::json& dump) {
              const auto& director = dump["level_director"];
              EXPECT_LT(director["distance_lvl8"].get<double>(), 4.0);
