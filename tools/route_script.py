@@ -17,7 +17,8 @@ A route has one step a line (`#` starts a comment):
     climb X Z                        steer at (X, Z), straight up a trunk once on one, until 3 m
                                      higher and within half a metre of (X, Z): a passage has taken
                                      the squirrel into the hollow there
-    descend X Z                      steer at (X, Z) until 3 m lower than where the step began
+    descend X Z                      steer at (X, Z) until 3 m lower than where the step began, or
+                                     upright on the ground within 1.5 m of (X, Z)
     take NAME                        steer at the food item NAME, wherever it has rolled; press the
                                      pick-up button when it shows, until something is carried
     reach X Z Class.operation        steer at (X, Z) until a button bound to it can be pressed
@@ -190,7 +191,8 @@ def play(route, game, limit=60000):
                 if op == "reach" and until in s["buttons"]: break
                 if op == "climb":
                     if y > start_y + 3.0 and n < 0.5: break
-                elif op == "descend" and y < start_y - 3.0: break
+                # Or already down by it: a passage may have taken the squirrel out meanwhile.
+                elif op == "descend" and (y < start_y - 3.0 or (n < 1.5 and s["player"]["up"][1] > 0.9)): break
                 elif s["player"]["up"][1] < 0.5:
                     print(f"  frame {game.frame}: off the ground (up {s['player']['up']}) at {s['player']['position']}")
                 game.stick(v, h)

@@ -75,7 +75,7 @@ TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
              EXPECT_LE(director["partner_to_clear_point"].get<double>(), 4.0) << "she came home";
              EXPECT_FALSE(director["pointer"].get<bool>()) << "the squirrel came to the home's door";
          }},
-        {5, "level6.txt", 3790,
+        {5, "level6.txt", 3860,
          [](const nlohmann::json& dump) {
              EXPECT_GE(dump["level_director"]["level_counter"].get<int>(), 5) << "three items, two entries each";
          }},
