@@ -236,7 +236,11 @@ LEVEL9_FOOD = [("Nut By The New Home", "nut", -33, 34), ("Acorn West Of The New 
 
 
 def level9(scene):
-    return {"objects": [hollow_partner(9, NEW_HOME, NEW_HOME_YAW)] + [food(scene, *f) for f in LEVEL9_FOOD] + [point("Goal", -43.29, 28.97)],
+    # She only waits to be fed here: untagged, no enemy looks for her and no PARTNER button calls her
+    # out of a hollow she cannot walk from.
+    waiting = hollow_partner(9, NEW_HOME, NEW_HOME_YAW)
+    waiting["tag"] = "Untagged"
+    return {"objects": [waiting] + [food(scene, *f) for f in LEVEL9_FOOD] + [point("Goal", -43.29, 28.97)],
             "start": (-35.0, 21.0), "director": {},
             "targets": [f"Level 9/{f[0]}" for f in LEVEL9_FOOD] + ["Level 9/Goal"]}
 
