@@ -157,13 +157,46 @@ nlohmann::ordered_json dump_camera(const ho::World& world) {
     return nullptr;
 }
 
+// The bar fill of each creature the director watches, by its field, read as the director reads it:
+// through the reference, so a beaten enemy switched off by its death still shows what it was left with.
+nlohmann::ordered_json dump_watched_fills(const level1& director) {
+    const std::pair<const char*, const ho::Ref<ho::Object>*> watched[] = {
+        {"Enemy_1", &director.Enemy_1},         {"Enemy_2", &director.Enemy_2},
+        {"scor", &director.scor},               {"partner_lvl5", &director.partner_lvl5},
+        {"partner_lvl6", &director.partner_lvl6}, {"partner_lvl7", &director.partner_lvl7},
+        {"scorpion_1", &director.scorpion_1},   {"scorpion_2", &director.scorpion_2},
+        {"partner_lvl8", &director.partner_lvl8}, {"partner_lvl10", &director.partner_lvl10},
+        {"enemy_1", &director.enemy_1},         {"enemy_2", &director.enemy_2},
+        {"enemy_3", &director.enemy_3}};
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const auto& [name, ref] : watched) {
+        const ho::Object* o = ref->get();
+        if (!o) continue;
+        const ho::Image* bar = nullptr;
+        if (const auto* enemy = o->get_component<wiring::Enemy>()) bar = enemy->healthbar.get();
+        if (const auto* partner = o->get_component<wiring::Partner>()) bar = partner->Phealthbar.get();
+        if (bar) out[name] = bar->fill_amount();
+    }
+    return out;
+}
+
+nlohmann::ordered_json distance_apart(const ho::Ref<ho::Object>& a, const ho::Ref<ho::Object>& b) {
+    if (!a.get() || !b.get()) return nullptr;
+    return glm::length(a.get()->transform().position() - b.get()->transform().position());
+}
+
 nlohmann::ordered_json dump_level_director(const ho::World& world) {
     for (ho::Object* object : world.objects()) {
         const auto* director = object->get_component<level1>();
         if (!director) continue;
         return {{"level_counter", director->level_counter},
                 {"level_counter_lvl3", director->level_counter_lvl3},
-                {"level_counter_lvl9", director->level_counter_lvl9}};
+                {"level_counter_lvl9", director->level_counter_lvl9},
+                {"distance", director->distance},
+                {"distance_lvl8", director->distance_lvl8},
+                {"pointer", director->pointer.get() != nullptr},
+                {"partner_to_clear_point", distance_apart(director->partner_lvl5, director->Clear_point)},
+                {"fills", dump_watched_fills(*director)}};
     }
     return nullptr;
 }

@@ -1,7 +1,8 @@
 // One frame of an authored scene with the squirrel walking, split the way the frame budget is:
 // game logic and physics (a headless World::step), physics alone (the physics world's own step),
 // and drawing it at 1280 × 720 under this machine's GL, offscreen. Frames per second follow from the
-// sum. HO_BENCH_SCENE picks the scene (default "woodland", else "glade").
+// sum. HO_BENCH_SCENE picks the scene (default "woodland", else "glade"); HO_BENCH_LEVEL picks the
+// level the level scene stages (its "levelload", 0 to 9), so a level's own creatures are in the frame.
 
 #include "app/runner.h"
 #include "platform/core/log.h"
@@ -34,6 +35,7 @@ struct Level {
         const char* scene = std::getenv("HO_BENCH_SCENE");
         options.scene = scene ? scene : "woodland";
         options.content_dir = HO_CONTENT_DIR;
+        if (const char* level = std::getenv("HO_BENCH_LEVEL")) options.level = std::atoi(level);
         options.prefs_file = (std::filesystem::temp_directory_path() / "hollowoak-bench-level.db").string();
         if (game::prepare_world(world, options) != 0) {
             options.scene = "glade";
@@ -57,15 +59,18 @@ void BM_LogicAndPhysics(benchmark::State& state) {
 }
 BENCHMARK(BM_LogicAndPhysics)->Unit(benchmark::kMicrosecond);
 
-// The frame with the woodland's waiting enemies switched on, as a level with enemies has them (its
-// rabbits are there in every frame anyway), against the same frames without them. Each starts from
-// a fresh load and runs the same number of frames, so the squirrel walks the same way in both.
+// The frame with the staged level's creatures switched on (HO_BENCH_LEVEL, level 10 by default:
+// the partner and three enemies; the rabbits are there in every frame anyway), against the same
+// frames with them off. Each starts from a fresh load and runs the same number of frames, so the
+// squirrel walks the same way in both.
 void level_frames(benchmark::State& state, bool enemies_on) {
+    if (!std::getenv("HO_BENCH_LEVEL")) setenv("HO_BENCH_LEVEL", "9", 0);
     Level fresh;
     ho::World& world = fresh.world;
-    ho::Object* enemies = world.find("Enemies");
-    if (!enemies) {
-        state.SkipWithError("the scene has no enemies");
+    const int levelload = std::atoi(std::getenv("HO_BENCH_LEVEL"));
+    ho::Object* enemies = world.find("Level " + std::to_string(levelload + 1));
+    if (!enemies || enemies->children().empty()) {
+        state.SkipWithError("the level has no creatures");
         return;
     }
     for (ho::Object* e : enemies->children()) e->set_active(enemies_on);

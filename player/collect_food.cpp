@@ -28,6 +28,9 @@ void Collect_food::on_trigger_enter(ho::Collider& other) {
     if (!director) return;
     ho::Object* holder = require_ref(slot_partner, who, "slot_partner");
     if (!holder) return;
+    // A spot in a tree that several levels share feeds only the level whose partner is there: food
+    // handed to one switched off with her level would vanish into a hidden mouth.
+    if (!holder->active_in_hierarchy()) return;
 
     // Counted on arrival, whether or not the partner gets to finish it.
     ++director->level_counter_lvl9;

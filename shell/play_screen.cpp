@@ -46,6 +46,9 @@ std::string Play_Screen::timer_text(float seconds_left) {
 }
 
 void Play_Screen::awake() {
+    // The level's root comes on before anything starts: the squirrel's start looks for the level's
+    // partner to decide on its PARTNER button, and the director's start stages what the root holds.
+    show_level_root();
     Squirrel_Selection = progress(world()).get(keys::selectedsquirrel);
     if (Squirrel_Selection < 0 || static_cast<std::size_t>(Squirrel_Selection) >= Selected_squirrel.size()) return;
     ho::Object* model = player.get();
@@ -71,10 +74,15 @@ void Play_Screen::start() {
     hide_banner();
 }
 
-void Play_Screen::apply_level() {
+void Play_Screen::show_level_root() {
     const int levelload = progress(world()).get(keys::levelload);
     for (std::size_t i = 0; i < levels.size(); ++i)
         if (ho::Object* root = levels[i].get()) root->set_active(static_cast<int>(i) == levelload);
+}
+
+void Play_Screen::apply_level() {
+    const int levelload = progress(world()).get(keys::levelload);
+    show_level_root();
     if (const LevelBrief* brief = level_brief(levelload)) {
         gametimer = brief->time_limit;
         set_text(objective_text, brief->objective);

@@ -72,6 +72,7 @@ private:
     void show_counters();
     void run_countdown();
     void apply_level();
+    void show_level_root();
     void play_click();
     void hide_banner();
 };

@@ -17,10 +17,17 @@ A route has one step a line (`#` starts a comment):
     climb X Z                        steer at (X, Z), straight up a trunk once on one, until 3 m
                                      higher and within half a metre of (X, Z): a passage has taken
                                      the squirrel into the hollow there
-    descend X Z                      steer at (X, Z) until 3 m lower than where the step began
+    descend X Z                      steer at (X, Z) until 3 m lower than where the step began, or
+                                     upright on the ground within 1.5 m of (X, Z)
     take NAME                        steer at the food item NAME, wherever it has rolled; press the
                                      pick-up button when it shows, until something is carried
     reach X Z Class.operation        steer at (X, Z) until a button bound to it can be pressed
+    bite NAME                        steer at the creature NAME, wherever it has gone, and bite
+                                     (press Player.Attack) while it is within reach, until it is
+                                     beaten: gone from the level, or its bar below 0.1
+    pickup-delay N                   from now on `take` presses PICK UP N frames after it first
+                                     shows, not on that frame: where a build whose floating point
+                                     differs by a hair would show it a frame or two later
     until TEXT                       idle until a log line contains TEXT
     carrying | empty                 idle until something is carried / nothing is
 
@@ -39,6 +46,7 @@ class Game:
         self.runs = 0
         self.axes = {}
         self.running = False
+        self.pickup_delay = 0
 
     def emit(self, text, frame=None):
         self.lines.append((self.frame if frame is None else frame, text))
@@ -100,6 +108,41 @@ def facing(state, x, z):
 def logged(state, text):
     return any(text in line for line in state["log"])
 
+def creature(state, name):
+    return next((c for c in state["creatures"] if c["name"] == name), None)
+
+def bite(game, name, number, limit, reach=3.1, close=1.5, every=12, aim_right=0.3):
+    """Close in on the creature and bite it every `every` frames once within `reach`: the bite's
+    probes start at the head and look straight ahead, so the squirrel keeps turning to face it."""
+    last_bite = -every
+    while True:
+        s = game.state()
+        foe = creature(s, name)
+        if foe is None or (foe["fill"] is not None and foe["fill"] < 0.1): break
+        x, z = foe["position"][0], foe["position"][2]
+        # Aimed a little to the right of it: the probe that meets it looks out from the left of the
+        # head and a little left, and a squirrel held still by an enemy can still turn.
+        p = s["player"]["position"]
+        d = math.hypot(x - p[0], z - p[2]) or 1.0
+        x, z = x + (z - p[2]) / d * aim_right, z - (x - p[0]) / d * aim_right
+        n, v, h = stick_toward(s, x, z)
+        if n > close:
+            # Slowly over the last metres, so the squirrel comes to face it at the bite's length.
+            slow = 1.0 if n > 2.5 else 0.5
+            game.stick(v * slow, h * slow)
+        else:
+            # Held off: a probe that starts inside the creature's body finds nothing.
+            game.stick(0.0, 0.0)
+        if n > reach:
+            game.frame += 3 if n < 4 else (6 if n < 8 else 15)
+        else:
+            if game.frame - last_bite >= every and "Player.Attack" in s["buttons"]:
+                game.emit("press Player.Attack"); last_bite = game.frame
+            game.frame += 3
+        if game.frame > limit: sys.exit(f"line {number}: '{name}' still standing by frame {limit}")
+    game.stick(0.0, 0.0)
+    game.frame += 1
+
 def play(route, game, limit=60000):
     for number, raw in enumerate(route, 1):
         words = raw.split("#")[0].split()
@@ -110,6 +153,7 @@ def play(route, game, limit=60000):
         elif op == "at": game.frame = max(game.frame, int(args[0]))
         elif op == "press": game.emit("press " + " ".join(args)); game.frame += 1
         elif op == "wait": game.frame += int(args[0])
+        elif op == "pickup-delay": game.pickup_delay = int(args[0])
         elif op == "run":
             game.running = args[0] == "on"
             game.emit("hold LeftShift" if game.running else "release LeftShift"); game.frame += 1
@@ -120,6 +164,7 @@ def play(route, game, limit=60000):
             until = args[2] if op == "reach" else None
             start_y = None
             slowed = False
+            seen = None
             while True:
                 s = game.state()
                 y = s["player"]["position"][1]
@@ -129,8 +174,12 @@ def play(route, game, limit=60000):
                     found = [f["position"] for f in s["food"] if f["name"] == item]
                     if not found: sys.exit(f"line {number}: no food named '{item}' lying in the level")
                     x, z = found[0][0], found[0][2]
+                    # Pressed `pickup_delay` frames after it first shows (see the verb).
                     if not s["player"]["pickup"] and "Player.Pickup_btn" in s["buttons"]:
-                        game.emit("press Player.Pickup_btn")
+                        if seen is None: seen = game.frame
+                        if game.frame >= seen + game.pickup_delay: game.emit("press Player.Pickup_btn")
+                    else:
+                        seen = None
                     # The last steps at a walk, so the probes sweep over the item instead of the body
                     # pushing it along.
                     if game.running and not slowed and math.hypot(x - s["player"]["position"][0], z - s["player"]["position"][2]) < 3:
@@ -142,7 +191,8 @@ def play(route, game, limit=60000):
                 if op == "reach" and until in s["buttons"]: break
                 if op == "climb":
                     if y > start_y + 3.0 and n < 0.5: break
-                elif op == "descend" and y < start_y - 3.0: break
+                # Or already down by it: a passage may have taken the squirrel out meanwhile.
+                elif op == "descend" and (y < start_y - 3.0 or (n < 1.5 and s["player"]["up"][1] > 0.9)): break
                 elif s["player"]["up"][1] < 0.5:
                     print(f"  frame {game.frame}: off the ground (up {s['player']['up']}) at {s['player']['position']}")
                 game.stick(v, h)
@@ -151,6 +201,8 @@ def play(route, game, limit=60000):
             game.stick(0.0, 0.0)
             if slowed: game.emit("hold LeftShift")
             game.frame += 1
+        elif op == "bite":
+            bite(game, " ".join(args), number, limit)
         elif op in ("until", "carrying", "empty"):
             text = " ".join(args)
             while True:

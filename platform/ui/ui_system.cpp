@@ -157,23 +157,25 @@ void UiSystem::draw(UiCanvas& canvas) {
         Rect r = parent;
         if (const UiRect* ui = o.get_component<UiRect>()) r = ui->place_in(parent, scale);
         const Image* image = o.get_component<Image>();
+        std::optional<vec4> marker_color;
         if (const WaypointMarker* marker = o.get_component<WaypointMarker>(); marker && marker->enabled()) {
             if (!camera) return;
             const MarkerPlacement at = marker->place(*camera, canvas.fit());
             if (!at.shown) return;
             if (!at.on_screen) {
                 if (!marker->edge_arrow) return;
-                draw_arrow(canvas, at, marker->arrow_size * scale, marker->arrow_color);
+                draw_arrow(canvas, at, marker->arrow_size * scale, at.color.value_or(marker->arrow_color));
                 return;
             }
             r.x = at.point.x - r.width * 0.5f;
             r.y = at.point.y - r.height * 0.5f;
             if (const Image* icon = marker->icon.get()) image = icon;
+            marker_color = at.color;
         }
         if (image && image->enabled()) {
             const Button* button = o.get_component<Button>();
             const vec4 tint = button && button->enabled() ? button->tint() : vec4(1.0f);
-            canvas.draw_image(*image, r, image->color * tint);
+            canvas.draw_image(*image, r, marker_color.value_or(image->color) * tint);
         }
         if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, r);
         if (const TouchStick* stick = o.get_component<TouchStick>(); stick && stick->enabled())

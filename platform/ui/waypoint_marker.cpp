@@ -9,11 +9,17 @@
 
 namespace ho {
 
+int WaypointMarker::current_index() const {
+    if (target.get()) return -1;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (const Object* goal = targets[i].get(); goal && goal->active_in_hierarchy()) return static_cast<int>(i);
+    return -1;
+}
+
 const Object* WaypointMarker::current_target() const {
     if (const Object* goal = target.get()) return goal;
-    for (const auto& candidate : targets)
-        if (const Object* goal = candidate.get(); goal && goal->active_in_hierarchy()) return goal;
-    return nullptr;
+    const int i = current_index();
+    return i >= 0 ? targets[static_cast<std::size_t>(i)].get() : nullptr;
 }
 
 MarkerPlacement WaypointMarker::place(const Camera& camera, const CanvasFit& fit) const {
@@ -21,6 +27,8 @@ MarkerPlacement WaypointMarker::place(const Camera& camera, const CanvasFit& fit
     const Object* goal = current_target();
     if (!goal) return out;
     out.shown = true;
+    if (const int i = current_index(); i >= 0 && static_cast<std::size_t>(i) < target_colors.size())
+        out.color = target_colors[static_cast<std::size_t>(i)];
     // The window the camera draws into, in window pixels; the canvas is fitted inside it.
     const float scale = fit.scale > 0.0f ? fit.scale : 1.0f;
     const float width = CanvasFit::reference_width * scale + 2.0f * fit.offset.x;
@@ -84,6 +92,7 @@ void register_waypoint_marker(Registry& registry) {
     registry.add<WaypointMarker>("WaypointMarker")
         .field("target", &WaypointMarker::target)
         .field("targets", &WaypointMarker::targets)
+        .field("target_colors", &WaypointMarker::target_colors)
         .field("icon", &WaypointMarker::icon)
         .field("world_offset", &WaypointMarker::world_offset)
         .field("arrow_color", &WaypointMarker::arrow_color)

@@ -10,6 +10,7 @@
 #include "platform/core/ref.h"
 #include "platform/render/canvas_fit.h"
 
+#include <optional>
 #include <vector>
 
 namespace ho {
@@ -23,6 +24,8 @@ struct MarkerPlacement {
     bool on_screen = false;  // the icon over the target, else the arrow at the edge
     vec2 point{0.0f};        // reference pixels: the target's point, or the arrow's centre
     float angle = 0.0f;      // the arrow's heading, radians, 0 to the right, growing clockwise (y down)
+    // The chosen target's own colour (`target_colors`), for the icon and the arrow alike.
+    std::optional<vec4> color;
 };
 
 class WaypointMarker : public ComponentOf<WaypointMarker> {
@@ -31,6 +34,9 @@ public:
     // With no `target`: the first of these that is active, so one marker serves a scene whose
     // goals are switched on and off (one level's goal at a time).
     std::vector<Ref<Object>> targets;
+    // The colour the marker takes for the entry of `targets` at the same index, icon and arrow; an
+    // entry past the end keeps the marker's own colours. One marker serves goals told apart by colour.
+    std::vector<vec4> target_colors;
     Ref<Image> icon;                    // the Image on the marker's object when not set
     vec3 world_offset{0.0f, 1.0f, 0.0f};  // above the target's origin, metres
     vec4 arrow_color{1.0f, 0.85f, 0.2f, 1.0f};
@@ -50,6 +56,8 @@ public:
 
 private:
     vec2 clear_of_hud(vec2 point) const;
+    // The index in `targets` of the one pointed at, or -1 (no target, or `target` itself).
+    int current_index() const;
 };
 
 void register_waypoint_marker(Registry& registry);

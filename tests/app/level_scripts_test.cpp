@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -17,6 +18,36 @@ struct LevelScript {
     // How the level was won, beyond the panel: what its goal counts.
     std::function<void(const nlohmann::json& dump)> also = [](const nlohmann::json&) {};
 };
+
+// The director's watched bars are read through its references, so a beaten enemy (switched off
+// by its death) still shows what it was left with.
+void expect_beaten(const nlohmann::json& dump, std::initializer_list<const char*> fields) {
+    for (const char* field : fields) {
+        const auto& fill = dump["level_director"]["fills"][field];
+        ASSERT_TRUE(fill.is_number()) << field;
+        EXPECT_LT(fill.get<double>(), 0.1) << field;
+    }
+}
+
+const nlohmann::json* creature(const nlohmann::json& dump, const char* name) {
+    for (const auto& c : dump["creatures"])
+        if (c["name"] == name) return &c;
+    return nullptr;
+}
+
+double apart(const nlohmann::json& a, const nlohmann::json& b) {
+    const double dx = a[0].get<double>() - b[0].get<double>(), dz = a[2].get<double>() - b[2].get<double>();
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+nlohmann::json run_script(int levelload, const std::string& script, int frames, const std::filesystem::path& folder) {
+    std::string args = "--headless --scene 1 --dump --frames " + std::to_string(frames) + " --level " +
+                       std::to_string(levelload) + " --prefs '" + (folder / "prefs.db").string() + "' --script '" + script +
+                       "'";
+    auto result = test::run_game(args, folder);
+    EXPECT_EQ(result.exit_code, 0) << script << "\n" << result.err;
+    return result.exit_code == 0 ? nlohmann::json::parse(result.out) : nlohmann::json();
+}
 
 TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
     const LevelScript levels[] = {
@@ -32,21 +63,75 @@ TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
              EXPECT_LE(dump["player"]["health"].get<double>(), 99.2) << "nothing eaten on the way";
              EXPECT_GE(dump["prefs"]["Nuts"].get<int>(), 5) << "the home stored what came in";
          }},
+        {3, "level4.txt", 1430,
+         [](const nlohmann::json& dump) {
+             expect_beaten(dump, {"Enemy_1", "Enemy_2"});
+         }},
+        {4, "level5.txt", 2140,
+         [](const nlohmann::json& dump) {
+             expect_beaten(dump, {"scor"});
+             const auto& director = dump["level_director"];
+             EXPECT_GT(director["fills"]["partner_lvl5"].get<double>(), 0.1) << "she lived";
+             EXPECT_LE(director["partner_to_clear_point"].get<double>(), 4.0) << "she came home";
+             EXPECT_FALSE(director["pointer"].get<bool>()) << "the squirrel came to the home's door";
+         }},
+        {5, "level6.txt", 3860,
+         [](const nlohmann::json& dump) {
+             EXPECT_GE(dump["level_director"]["level_counter"].get<int>(), 5) << "three items, two entries each";
+         }},
+        {6, "level7.txt", 1390,
+         [](const nlohmann::json& dump) {
+             expect_beaten(dump, {"scorpion_1", "scorpion_2"});
+             EXPECT_GT(dump["level_director"]["fills"]["partner_lvl7"].get<double>(), 0.1);
+             const auto* her = creature(dump, "Partner");
+             ASSERT_NE(her, nullptr) << "she lived";
+             EXPECT_LT(apart((*her)["position"], dump["player"]["position"]), 8.0) << "she came along";
+         }},
+        {7, "level8.txt", 2960,
+         [](const nlohmann::json& dump) {
+             const auto& director = dump["level_director"];
+             EXPECT_LT(director["distance_lvl8"].get<double>(), 4.0);
+             EXPECT_GT(director["fills"]["partner_lvl8"].get<double>(), 0.1);
+             const auto* her = creature(dump, "Partner");
+             ASSERT_NE(her, nullptr);
+             EXPECT_LT(apart((*her)["position"], dump["player"]["position"]), 8.0) << "she came along";
+         }},
+        {8, "level9.txt", 1865,
+         [](const nlohmann::json& dump) {
+             const auto& director = dump["level_director"];
+             EXPECT_GE(director["level_counter_lvl9"].get<int>(), 6);
+             // Both volumes counted: the partner's spot (level_counter) and the home's (level_counter_lvl3).
+             EXPECT_GT(director["level_counter"].get<int>(), 0);
+             EXPECT_GT(director["level_counter_lvl3"].get<int>(), 0);
+         }},
+        {9, "level10.txt", 1230,
+         [](const nlohmann::json& dump) {
+             expect_beaten(dump, {"enemy_1", "enemy_2", "enemy_3"});
+             EXPECT_GT(dump["level_director"]["fills"]["partner_lvl10"].get<double>(), 0.09);
+         }},
     };
     for (const auto& level : levels) {
-        auto folder = test::fresh_folder("level-script");
-        std::string args = "--headless --scene 1 --dump --frames " + std::to_string(level.frames) + " --level " +
-                           std::to_string(level.levelload) + " --prefs '" + (folder / "prefs.db").string() +
-                           "' --script '" + std::string(HO_CONTENT_DIR) + "/scripts/" + level.script + "'";
-        auto result = test::run_game(args, folder);
-        ASSERT_EQ(result.exit_code, 0) << level.script << "\n" << result.err;
-        auto dump = nlohmann::json::parse(result.out);
-        EXPECT_EQ(dump["scene"]["index"], 1) << level.script;
-        EXPECT_EQ(dump["level_screen"]["panel"], 2) << level.script << " ended on another panel";
         SCOPED_TRACE(level.script);
+        auto folder = test::fresh_folder("level-script");
+        auto dump = run_script(level.levelload, std::string(HO_CONTENT_DIR) + "/scripts/" + level.script, level.frames, folder);
+        if (dump.is_null()) continue;
+        EXPECT_EQ(dump["scene"]["index"], 1);
+        EXPECT_EQ(dump["level_screen"]["panel"], 2) << "ended on another panel";
         level.also(dump);
         std::filesystem::remove_all(folder);
     }
+}
+
+// A squirrel that only presses PLAY and stands there: the enemies have the partner to themselves,
+// and her death fails the level long before the clock would.
+TEST(LevelScripts, StandingStillWhileThePartnerIsAttackedFails) {
+    auto folder = test::fresh_folder("level-script-idle");
+    auto dump = run_script(9, std::string(HO_CONTENT_DIR) + "/scripts/level10_standing_still.txt", 60 * 60, folder);
+    ASSERT_FALSE(dump.is_null());
+    EXPECT_EQ(dump["level_screen"]["panel"], 3);
+    EXPECT_LE(dump["level_director"]["fills"]["partner_lvl10"].get<double>(), 0.09);
+    EXPECT_GT(dump["level_screen"]["timer"].get<double>(), 120.0) << "failed by her death, not the clock";
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "shell/play_screen.h"
 
 #include "platform/core/world.h"
+#include "platform/physics/primitive_colliders.h"
 #include "platform/prefs/prefs_service.h"
 #include "platform/timeline/timeline_components.h"
 #include "shell/saved_progress.h"
@@ -255,6 +256,108 @@ TEST_F(Director, ASkippedLevelEightCutSceneStaysSkipped) {
     screen->Onclick_Playscreen(0);
     frames(20 * 60);
     EXPECT_EQ(screen->panels.back(), 0);
+}
+
+TEST_F(Director, LevelOneSucceedsOnlyInsideSevenUnits) {
+    const std::pair<float, bool> cases[] = {{7.0f, false}, {6.999f, true}, {7.001f, false}};
+    ho::Object* home = world.create_object("Home");
+    game::progress(world).set(game::keys::levelload, 0);
+    for (const auto& [apart, succeeds] : cases) {
+        // A director of its own for each case: a level reports its success once.
+        ho::Object* own = world.create_object("Director");
+        auto* d = own->add_component<game::level1>();
+        d->play_Screen_obj.reset(screen);
+        d->last_point.reset(home);
+        d->player_model.reset(model);
+        squirrel->transform().set_position({0.0f, 0.0f, apart});
+        screen->clears.clear();
+        frames(1);
+        EXPECT_EQ(!screen->clears.empty(), succeeds) << apart;
+        EXPECT_FLOAT_EQ(d->distance, apart);
+        world.destroy(own);
+    }
+}
+
+TEST_F(Director, LevelSixStartsHerAtHalfHealthAndSucceedsOnTheFifthEntry) {
+    ho::Object* her = partner("Partner", 1.0f);
+    director->partner_lvl6.reset(her);
+    director->folw_btn.reset(world.create_object("Partner Button"));
+    start_level(5);
+    EXPECT_FLOAT_EQ(her->get_component<PartnerStandIn>()->Phealthbar->fill_amount(), 0.5f);
+    EXPECT_FALSE(director->folw_btn->active_self());
+    EXPECT_EQ(screen->panels.back(), 6);
+    director->level_counter = 4;
+    frames(1);
+    EXPECT_TRUE(screen->clears.empty());
+    director->level_counter = 5;
+    frames(1);
+    EXPECT_EQ(screen->clears, std::vector<float>{3.0f});
+}
+
+// Level 7's scorpions are read as doubles: a bar left at exactly the single-precision 0.1 is not beaten.
+TEST_F(Director, LevelSevenNeedsBothScorpionsBeatenAndFailsOnHerDeath) {
+    struct Case {
+        float first, second, her;
+        bool succeeds, fails;
+    };
+    const Case cases[] = {
+        {0.0f, 0.05f, 1.0f, true, false},
+        {0.0f, 0.1f, 1.0f, false, false},
+        {0.0f, 0.5f, 0.1f, false, true},
+        {0.0f, 0.0f, 0.05f, true, false},  // beaten both in the frame she fell: the success is checked first
+    };
+    game::progress(world).set(game::keys::levelload, 6);
+    for (const auto& c : cases) {
+        ho::Object* own = world.create_object("Director");
+        auto* d = own->add_component<game::level1>();
+        d->play_Screen_obj.reset(screen);
+        d->scorpion_1.reset(enemy("Scorpion 1", c.first));
+        d->scorpion_2.reset(enemy("Scorpion 2", c.second));
+        d->partner_lvl7.reset(partner("Partner", c.her));
+        d->pointer.reset(world.create_object("Pointer"));
+        screen->clears.clear();
+        frames(1);
+        EXPECT_EQ(!screen->clears.empty(), c.succeeds) << c.first << " " << c.second << " " << c.her;
+        EXPECT_EQ(d->is_invoking("dead"), c.fails) << c.first << " " << c.second << " " << c.her;
+        EXPECT_EQ(d->pointer->active_self(), !c.fails) << "the pointer goes with her";
+        world.destroy(own);
+    }
+}
+
+TEST_F(Director, LevelNineCountsTheHomeAndTheFeedingSpotTogether) {
+    start_level(8);
+    // The home's volume and the partner's spot both add to this one counter, entry by entry.
+    director->level_counter_lvl9 = 5;
+    frames(1);
+    EXPECT_TRUE(screen->clears.empty());
+    director->level_counter_lvl9 = 6;
+    frames(1);
+    EXPECT_EQ(screen->clears, std::vector<float>{3.0f});
+}
+
+TEST_F(Director, ThePlayerEnteringItsVolumeDestroysThePointerAndHerDeathStillFails) {
+    ho::Object* her = partner("Partner", 1.0f);
+    director->partner_lvl5.reset(her);
+    director->Clear_point.reset(world.create_object("Home Point"));
+    director->Clear_point->transform().set_position({0.0f, 0.0f, 100.0f});
+    director->scor.reset(enemy("Scorpion", 1.0f));
+    ho::Object* pointer = world.create_object("Pointer");
+    director->pointer.reset(pointer);
+    start_level(4);
+
+    ho::Object* rabbit = world.create_object("Rabbit");
+    director->on_trigger_enter(*rabbit->add_component<ho::BoxCollider>());
+    director->on_trigger_enter(*squirrel->add_component<ho::BoxCollider>());
+    frames(1);
+    EXPECT_NE(director->pointer.get(), nullptr) << "only the one tagged Player takes it";
+    squirrel->set_tag("Player");
+    director->on_trigger_enter(*squirrel->get_component<ho::BoxCollider>());
+    frames(1);
+    EXPECT_EQ(director->pointer.get(), nullptr);
+
+    her->get_component<PartnerStandIn>()->Phealthbar->set_fill_amount(0.1f);
+    frames(125);
+    EXPECT_EQ(screen->Number, 3);
 }
 
 TEST_F(Director, AClearedLevelAsksForTheClearedPanelOnce) {

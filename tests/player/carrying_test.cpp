@@ -273,6 +273,21 @@ TEST_F(FeedingSpot, AUnitItemIsUsedUpInAboutFourAndAHalfSecondsAtAnyStepLength) 
     EXPECT_EQ(director->level_counter_lvl9, 2);
 }
 
+// A tree's spot serves several levels; in a level whose partner is switched off with her level, the
+// food stays where it fell, uncounted, for the home to take.
+TEST_F(FeedingSpot, APartnerSwitchedOffWithHerLevelTakesNothing) {
+    ho::Object* level_root = world.create_object("Level 6");
+    partner->set_parent(level_root, true);
+    level_root->set_active(false);
+    ho::Object* acorn = food("Acorn");
+    drop_at_spot(acorn);
+    EXPECT_EQ(director->level_counter, 0);
+    EXPECT_EQ(director->level_counter_lvl9, 0);
+    EXPECT_EQ(acorn->parent(), nullptr);
+    EXPECT_FALSE(spot->eating);
+    EXPECT_EQ(log.errors(), 0u);
+}
+
 TEST_F(FeedingSpot, ASecondItemAfterTheFirstIsHeldAtTheSameMouth) {
     ho::Object* first = food("Acorn");
     drop_at_spot(first);

@@ -67,6 +67,29 @@ TEST_F(LevelScreen, EachLevelHasItsTimeLimitAndOnlyItsRootShows) {
     EXPECT_EQ(game::level_brief(10), nullptr);
 }
 
+// Before anything starts: the squirrel's start looks for the level's partner, and the director's
+// start stages the root's objects.
+class StartSeesItsLevel : public ho::ComponentOf<StartSeesItsLevel> {
+public:
+    ho::Object* root = nullptr;
+    bool root_on_at_start = false;
+    void start() override { root_on_at_start = root->active_self(); }
+};
+
+TEST_F(LevelScreen, TheLevelsRootIsOnBeforeAnyStart) {
+    game::progress(world).set(game::keys::levelload, 6);
+    // Made before the screen, so it starts first.
+    ho::Object* squirrel = world.create_object("Squirrel");
+    squirrel->set_active(false);
+    auto* early = squirrel->add_component<StartSeesItsLevel>();
+    early->root = screen->levels[6].get();
+    squirrel->set_active(true);
+    screen->object().set_active(true);
+    world.step(1.0 / 60.0);
+    EXPECT_TRUE(early->root_on_at_start);
+    EXPECT_FALSE(screen->levels[5]->active_self());
+}
+
 TEST_F(LevelScreen, TheCountdownShowsMinutesAndSecondsWithoutLeadingZeros) {
     const std::pair<float, const char*> cases[] = {
         {239.98f, "3:59"}, {185.0f, "3:5"}, {240.0f, "4:0"}, {59.5f, "0:59"}, {0.4f, "0:0"}, {-0.2f, "0:0"}};

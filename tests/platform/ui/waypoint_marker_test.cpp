@@ -173,4 +173,41 @@ TEST_F(WaypointMarkerTest, DrawsTheIconAtTheTargetOrOnlyTheArrow) {
     EXPECT_TRUE(hidden.vertices().empty()) << "a hidden marker draws nothing";
 }
 
+// One marker for levels told apart by colour: each target of the list may bring its own, for the
+// icon and the arrow alike; one past the colours' end keeps the marker's.
+TEST_F(WaypointMarkerTest, ATargetOfTheListBringsItsOwnColour) {
+    auto& ui = world.service<UiSystem>();
+    const CanvasFit fit = CanvasFit::for_window(1280.0f, 720.0f);
+    Object* level_5 = world.create_object("Level 5");
+    Object* level_8 = world.create_object("Level 8");
+    Object* level_9 = world.create_object("Level 9");
+    Object* home = world.create_object("Home", level_5);
+    Object* new_home = world.create_object("New Home", level_8);
+    Object* food = world.create_object("Food", level_9);
+    for (Object* o : {home, new_home, food}) o->transform().set_position({0.0f, 0.0f, 10.0f});
+    marker->target.reset();
+    marker->targets = {Ref<Object>(home), Ref<Object>(new_home), Ref<Object>(food)};
+    const vec4 blue{0.2f, 0.55f, 0.95f, 0.9f}, green{0.25f, 0.8f, 0.35f, 0.9f};
+    marker->target_colors = {blue, green};
+
+    const std::pair<Object*, std::optional<vec4>> cases[] = {{level_5, blue}, {level_8, green}, {level_9, std::nullopt}};
+    for (const auto& [level, color] : cases) {
+        for (Object* l : {level_5, level_8, level_9}) l->set_active(l == level);
+        SCOPED_TRACE(level->name());
+        EXPECT_EQ(marker->place(*camera, fit).color, color);
+        UiCanvas canvas(fit);
+        ui.draw(canvas);
+        ASSERT_EQ(canvas.vertices().size(), 6u);
+        EXPECT_EQ(canvas.vertices()[0].color, color.value_or(vec4{0.1f, 0.9f, 0.2f, 1.0f})) << "the icon";
+    }
+
+    level_9->set_active(false);
+    level_8->set_active(true);
+    new_home->transform().set_position({0.0f, 0.0f, -10.0f});
+    UiCanvas behind(fit);
+    ui.draw(behind);
+    ASSERT_EQ(behind.vertices().size(), 3u);
+    EXPECT_EQ(behind.vertices()[0].color, green) << "the arrow";
+}
+
 }  // namespace
