@@ -34,10 +34,6 @@ std::string level_state(const nlohmann::json& dump) {
     return state.dump(1);
 }
 
-// Levels 4-10 are being authored on their own branch; main's level scene has none of their creatures
-// yet. Raised to 10 when they come in.
-constexpr int authored_levels = 3;
-
 TEST(Autopilot, ClearsEachLevelInsideItsTimeLimit) {
     const AutopilotLevel all_levels[] = {
         {0, 240.0},
@@ -59,7 +55,7 @@ TEST(Autopilot, ClearsEachLevelInsideItsTimeLimit) {
         {8, 240.0},
         {9, 240.0},
     };
-    const std::vector<AutopilotLevel> levels(std::begin(all_levels), std::begin(all_levels) + authored_levels);
+    const std::vector<AutopilotLevel> levels(std::begin(all_levels), std::end(all_levels));
     // In parallel, each in its own folder; the frames give the level's whole limit and more, as the
     // run ends by itself once the outcome shows.
     std::vector<std::future<test::RunResult>> runs;

@@ -21,9 +21,9 @@ struct PinnedRun {
 
 TEST(StateHash, EachLevelScriptLandsOnItsPinnedHash) {
     const PinnedRun runs[] = {
-        {"level1.txt", 1950, "5a277ddd6005b686"},
-        {"level2.txt", 1400, "e922e4b754d6d362"},
-        {"level3.txt", 7400, "04a2ed52a63f6439"},
+        {"level1.txt", 1950, "3730fb0c0e571600"},
+        {"level2.txt", 1400, "f035b9be105bd10d"},
+        {"level3.txt", 7700, "9c8c3c34e62bbdc9"},
     };
     for (int level = 0; level < 3; ++level) {
         const PinnedRun& run = runs[level];
