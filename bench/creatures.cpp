@@ -207,12 +207,8 @@ struct Bare {
         int capacity = 64;
         while (capacity < plan.enemies) capacity *= 2;
         crowd->init(capacity, 1.0f, &mesh.detour_mesh());
-        // The same steering effort our navigation asks of its crowd.
         dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-        avoid.velBias = 0.5f;
-        avoid.adaptiveDivs = 5;
-        avoid.adaptiveRings = 2;
-        avoid.adaptiveDepth = 1;
+        ho::set_crowd_steering_effort(avoid);
         crowd->setObstacleAvoidanceParams(0, &avoid);
         dtCrowdAgentParams p{};
         p.radius = 0.35f;

@@ -131,10 +131,7 @@ void BM_BareCrowdStep(benchmark::State& state) {
     while (capacity < count) capacity *= 2;
     crowd->init(capacity, 1.0f, &mesh.detour_mesh());
     dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 1;
+    ho::set_crowd_steering_effort(avoid);
     crowd->setObstacleAvoidanceParams(0, &avoid);
     dtCrowdAgentParams p{};
     p.radius = 0.4f;

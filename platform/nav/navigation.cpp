@@ -47,6 +47,13 @@ dtCrowdAgentParams crowd_parameters(const NavAgent& a, int filter) {
 
 }  // namespace
 
+void set_crowd_steering_effort(dtObstacleAvoidanceParams& params) {
+    params.velBias = 0.5f;
+    params.adaptiveDivs = 5;
+    params.adaptiveRings = 2;
+    params.adaptiveDepth = 1;
+}
+
 Navigation::Navigation(World& world) : world_(world) {}
 
 Navigation::~Navigation() {
@@ -120,12 +127,8 @@ bool Navigation::ensure_crowd(std::size_t agents) {
     }
     crowd_capacity_ = capacity;
     slots_.assign(static_cast<std::size_t>(capacity), nullptr);
-    // Steering round others with a middling effort: a good look at a fraction of the best's cost.
     dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 1;
+    set_crowd_steering_effort(avoid);
     crowd_->setObstacleAvoidanceParams(0, &avoid);
     const std::vector<int> masks = filter_masks_.empty() ? std::vector<int>{nav_all_areas} : filter_masks_;
     filter_masks_.clear();

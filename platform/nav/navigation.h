@@ -24,8 +24,13 @@
 #include <vector>
 
 class dtCrowd;
+struct dtObstacleAvoidanceParams;
 
 namespace ho {
+
+// The effort the crowd steers round others with: a middling one, a good look at a fraction of the
+// best's cost. The benchmarks' bare crowds take it too, so both sides do the same work.
+void set_crowd_steering_effort(dtObstacleAvoidanceParams& params);
 
 class NavAgent;
 
