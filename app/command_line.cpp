@@ -42,6 +42,8 @@ std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const cha
     app.add_option("--screenshot", options.screenshot, "render the last frame and save it as a PNG");
     app.add_option("--record", options.record, "write the run's input as a script that --script replays");
     app.add_flag("--autopilot", options.autopilot, "play the staged level through the player's controls");
+    app.add_flag("--autopilot-loop", options.autopilot_loop,
+                 "the autopilot goes on level after level through the game's own buttons (NEXT, RESTART, the menu)");
     app.add_option("--content", options.content_dir, "the authored content folder")->check(CLI::ExistingDirectory);
 
     try {

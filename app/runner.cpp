@@ -299,7 +299,10 @@ int run(const RunOptions& options) {
     ho::World world;
     if (int code = prepare_world(world, options); code != 0) return code;
     if (options.record && !start_recording(world, options, record_file)) return 2;
-    if (options.autopilot) world.service<Autopilot>();
+    if (options.autopilot || options.autopilot_loop) {
+        auto& pilot = world.service<Autopilot>();
+        if (options.autopilot_loop) pilot.loop();
+    }
     exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
     if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
     if (exit_code == 0 && options.dump) exit_code = print_dump(world);

@@ -57,6 +57,15 @@ bool Pilot::press(std::string_view class_name, std::string_view operation, const
     return press_bound_button(world_, class_name, operation, arg);
 }
 
+void Pilot::new_scene() {
+    let_go();
+    prefer_running(false);
+    forget_path();
+    path_.clear();
+    aside_until_ = -1.0;
+    last_along_mesh_ = -1.0;
+}
+
 void Pilot::push_toward(const ho::vec3& want_world, float push) {
     const ho::vec3 up = sight_.up;
     const ho::vec3 want = flatten(want_world, up);

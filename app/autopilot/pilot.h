@@ -50,6 +50,9 @@ public:
         progress_since_ = -1.0;
     }
 
+    // A new scene: hands off the stick and the run key, and nothing of the last scene's ways kept.
+    void new_scene();
+
     // Seconds of game time since the run began.
     double now() const;
 
