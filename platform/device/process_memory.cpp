@@ -3,6 +3,9 @@
 #include "platform/core/log.h"
 
 #include <charconv>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +34,14 @@ std::optional<std::int64_t> field_kb(std::string_view status, std::string_view f
 }
 
 }  // namespace
+
+void return_large_blocks_to_the_system() {
+#if defined(__GLIBC__)
+    // The library's own starting bound, held there: naming it turns off its sliding.
+    constexpr int large_block = 128 * 1024;
+    if (mallopt(M_MMAP_THRESHOLD, large_block) != 1) log_warning("memory: the allocator kept its own bound for large blocks");
+#endif
+}
 
 std::optional<ProcessMemory> parse_process_status(std::string_view status) {
     auto peak = field_kb(status, "VmHWM:");
