@@ -43,7 +43,8 @@ Step choose_level(int levelload) {
 }  // namespace
 
 Plan plan_for_menu(int levelload) {
-    return {to_the_level_buttons(), choose_level(levelload), steps::press(menu, "Lvl_Load")};
+    // The level buttons slide in; a player picks one once it is there to see.
+    return {to_the_level_buttons(), steps::wait(0.5), choose_level(levelload), steps::press(menu, "Lvl_Load")};
 }
 
 }  // namespace game

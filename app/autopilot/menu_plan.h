@@ -1,7 +1,7 @@
 #pragma once
 // The autopilot's way through the menu to a level, as a player goes: past the consent form and any
-// advert, PLAY and START when the menu opens on its main screen, the level's button (the first
-// level's where that one is still locked), PLAY.
+// advert, PLAY and START when the menu opens on its main screen, a moment for the level buttons to
+// slide in, the level's button (the first level's where that one is still locked), PLAY.
 
 #include "app/autopilot/plan.h"
 

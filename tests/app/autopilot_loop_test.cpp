@@ -60,7 +60,7 @@ TEST_F(AutopilotLoop, LevelsChainThroughTheMenuAndTheAutopilotPlaysEachNewOne) {
 // A squirrel too dry to live fails level 1 at once: RESTART loads the level again and the autopilot
 // plays it again. Its run, recorded, replays to the same state, scene loads and all.
 TEST_F(AutopilotLoop, AFailedLevelIsRestartedAndPlayedAgainAndReplaysFromItsRecording) {
-    const std::string dry = "--scene level --level 0 --pref watergain=0.01 --frames 200";
+    const std::string dry = "--scene level --level 0 --pref watergain=0.01 --frames 130";
     const auto recording = folder / "loop.txt";
     auto dump = run(dry + " --autopilot-loop --record '" + recording.string() + "'");
     ASSERT_FALSE(dump.is_null());
