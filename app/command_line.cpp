@@ -43,7 +43,7 @@ std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const cha
     app.add_option("--record", options.record, "write the run's input as a script that --script replays");
     app.add_flag("--autopilot", options.autopilot, "play the staged level through the player's controls");
     app.add_flag("--autopilot-loop", options.autopilot_loop,
-                 "the autopilot goes on level after level through the game's own buttons (NEXT, RESTART, the menu)");
+                 "the autopilot plays on, level after level, through NEXT, RESTART and the menu");
     app.add_option("--content", options.content_dir, "the authored content folder")->check(CLI::ExistingDirectory);
 
     try {

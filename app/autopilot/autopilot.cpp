@@ -61,10 +61,19 @@ void Autopilot::before_frame() {
     if (outcome_ != Outcome::running) {
         pilot_.let_go();
         pilot_.run(false);
-        if (looping_) laps_.played({levelload_ + 1, to_string(outcome_), level_seconds(), pilot_.world().time().frame_count(), std::nullopt});
+        if (looping_) note_played();
         return;
     }
     run_steps();
+}
+
+void Autopilot::note_played() {
+    Laps::Played played;
+    played.level = levelload_ + 1;
+    played.outcome = to_string(outcome_);
+    played.seconds = level_seconds();
+    played.frame = pilot_.world().time().frame_count();
+    laps_.played(std::move(played));
 }
 
 void Autopilot::go_on() {

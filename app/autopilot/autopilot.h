@@ -50,6 +50,7 @@ private:
     void run_steps();
     // Looping, after an outcome: the cleared panel's NEXT or the failed one's RESTART, once.
     void go_on();
+    void note_played();
     // What the level's clock had run as the outcome showed.
     double level_seconds() const;
 

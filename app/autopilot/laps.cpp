@@ -2,49 +2,51 @@
 
 #include "platform/core/log.h"
 
+#include <fmt/format.h>
+
 namespace game {
 namespace {
 
 constexpr int level_count = 10;
 
-double in_mb(std::int64_t kb) { return static_cast<double>(kb) / 1024.0; }
+std::string describe(const std::optional<ho::ProcessMemory>& memory) {
+    if (!memory) return "memory unknown";
+    const auto mb = [](std::int64_t kb) { return static_cast<double>(kb) / 1024.0; };
+    return fmt::format("peak {:.1f} MB, resident {:.1f} MB", mb(memory->peak_kb), mb(memory->resident_kb));
+}
+
+// The figures as the dump gives them, each null where the system did not say.
+void put_memory(nlohmann::ordered_json& out, const std::optional<ho::ProcessMemory>& memory) {
+    out["peak_kb"] = memory ? nlohmann::ordered_json(memory->peak_kb) : nlohmann::ordered_json(nullptr);
+    out["resident_kb"] = memory ? nlohmann::ordered_json(memory->resident_kb) : nlohmann::ordered_json(nullptr);
+}
 
 }  // namespace
 
 void Laps::played(Played level) {
     if (level.outcome == "cleared" && level.level == level_count) ++rounds_;
     level.memory = ho::process_memory();
-    const ho::ProcessMemory memory = level.memory.value_or(ho::ProcessMemory{});
-    ho::log_info("autopilot loop: level {} {} in {:.1f} s at frame {} ({} played, {} rounds of ten; peak {:.1f} MB, "
-                 "resident {:.1f} MB)",
-                 level.level, level.outcome, level.seconds, level.frame, played_.size() + 1, rounds_, in_mb(memory.peak_kb),
-                 in_mb(memory.resident_kb));
+    ho::log_info("autopilot loop: level {} {} in {:.1f} s at frame {} ({} played, {} rounds of ten; {})", level.level,
+                 level.outcome, level.seconds, level.frame, played_.size() + 1, rounds_, describe(level.memory));
     played_.push_back(std::move(level));
 }
 
-std::optional<Laps::Sample> Laps::sample(int frame) {
-    auto memory = ho::process_memory();
-    if (!memory) return std::nullopt;
-    return Sample{frame, *memory};
-}
-
 void Laps::tick(double unscaled_seconds, int frame) {
-    if (first_minute_taken_ || unscaled_seconds < first_minute) return;
-    first_minute_taken_ = true;
-    first_minute_ = sample(frame);
-    if (first_minute_)
-        ho::log_info("autopilot loop: memory after the first minute (frame {}): peak {:.1f} MB, resident {:.1f} MB", frame,
-                     in_mb(first_minute_->memory.peak_kb), in_mb(first_minute_->memory.resident_kb));
+    if (first_minute_ || unscaled_seconds < first_minute) return;
+    first_minute_ = Sample{frame, ho::process_memory()};
+    ho::log_info("autopilot loop: after the first minute (frame {}): {}", frame, describe(first_minute_->memory));
 }
 
 void Laps::finish(int frame) {
-    end_ = sample(frame);
-    if (!end_) return;
-    ho::log_info("autopilot loop: memory at the end (frame {}): peak {:.1f} MB, resident {:.1f} MB", frame,
-                 in_mb(end_->memory.peak_kb), in_mb(end_->memory.resident_kb));
-    if (first_minute_ && first_minute_->memory.peak_kb > 0)
-        ho::log_info("autopilot loop: peak at the end over the first minute's: {:.3f}",
-                     static_cast<double>(end_->memory.peak_kb) / static_cast<double>(first_minute_->memory.peak_kb));
+    end_ = Sample{frame, ho::process_memory()};
+    ho::log_info("autopilot loop: at the end (frame {}): {}", frame, describe(end_->memory));
+    if (auto ratio = peak_ratio()) ho::log_info("autopilot loop: peak at the end over the first minute's: {:.3f}", *ratio);
+}
+
+std::optional<double> Laps::peak_ratio() const {
+    if (!first_minute_ || !end_ || !first_minute_->memory || !end_->memory || first_minute_->memory->peak_kb <= 0)
+        return std::nullopt;
+    return static_cast<double>(end_->memory->peak_kb) / static_cast<double>(first_minute_->memory->peak_kb);
 }
 
 int Laps::next_levelload(int fallback) const {
@@ -55,7 +57,9 @@ int Laps::next_levelload(int fallback) const {
 
 nlohmann::ordered_json Laps::report(const std::optional<Sample>& sample) {
     if (!sample) return nullptr;
-    return {{"frame", sample->frame}, {"peak_kb", sample->memory.peak_kb}, {"resident_kb", sample->memory.resident_kb}};
+    nlohmann::ordered_json out = {{"frame", sample->frame}};
+    put_memory(out, sample->memory);
+    return out;
 }
 
 nlohmann::ordered_json Laps::report() const {
@@ -63,16 +67,14 @@ nlohmann::ordered_json Laps::report() const {
     int cleared = 0;
     for (const Played& p : played_) {
         nlohmann::ordered_json entry = {{"level", p.level}, {"outcome", p.outcome}, {"seconds", p.seconds}, {"frame", p.frame}};
-        entry["peak_kb"] = p.memory ? nlohmann::ordered_json(p.memory->peak_kb) : nlohmann::ordered_json(nullptr);
-        entry["resident_kb"] = p.memory ? nlohmann::ordered_json(p.memory->resident_kb) : nlohmann::ordered_json(nullptr);
+        put_memory(entry, p.memory);
         levels.push_back(entry);
         if (p.outcome == "cleared") ++cleared;
     }
-    nlohmann::ordered_json memory = {{"first_minute", report(first_minute_)}, {"end", report(end_)}};
-    if (first_minute_ && end_ && first_minute_->memory.peak_kb > 0)
-        memory["peak_ratio"] = static_cast<double>(end_->memory.peak_kb) / static_cast<double>(first_minute_->memory.peak_kb);
-    else
-        memory["peak_ratio"] = nullptr;
+    const auto ratio = peak_ratio();
+    nlohmann::ordered_json memory = {{"first_minute", report(first_minute_)},
+                                     {"end", report(end_)},
+                                     {"peak_ratio", ratio ? nlohmann::ordered_json(*ratio) : nlohmann::ordered_json(nullptr)}};
     return {{"played", played_.size()},
             {"cleared", cleared},
             {"failed", static_cast<int>(played_.size()) - cleared},

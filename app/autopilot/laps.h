@@ -42,16 +42,16 @@ public:
 private:
     struct Sample {
         int frame = 0;
-        ho::ProcessMemory memory;
+        std::optional<ho::ProcessMemory> memory;
     };
-    static std::optional<Sample> sample(int frame);
     static nlohmann::ordered_json report(const std::optional<Sample>& sample);
+    // The end's peak over the first minute's, once both are known.
+    std::optional<double> peak_ratio() const;
 
     std::vector<Played> played_;
     int rounds_ = 0;  // times the tenth level was cleared
     std::optional<Sample> first_minute_;
     std::optional<Sample> end_;
-    bool first_minute_taken_ = false;
 };
 
 }  // namespace game
