@@ -3,12 +3,13 @@
 #include "platform/core/log.h"
 
 #include <charconv>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace ho {
 namespace {
@@ -24,10 +25,11 @@ std::optional<std::int64_t> field_kb(std::string_view status, std::string_view f
         line.remove_prefix(field.size());
         const std::size_t digits = line.find_first_not_of(" \t");
         if (digits == std::string_view::npos) return std::nullopt;
+        const char* end_of_line = line.data() + line.size();
         std::int64_t kb = 0;
-        auto [stop, ec] = std::from_chars(line.data() + digits, line.data() + line.size(), kb);
-        if (ec != std::errc{} || kb < 0 || std::string_view(stop, line.data() + line.size() - stop).find("kB") == std::string_view::npos)
-            return std::nullopt;
+        auto [stop, ec] = std::from_chars(line.data() + digits, end_of_line, kb);
+        const bool in_kb = std::string_view(stop, static_cast<std::size_t>(end_of_line - stop)).find("kB") != std::string_view::npos;
+        if (ec != std::errc{} || kb < 0 || !in_kb) return std::nullopt;
         return kb;
     }
     return std::nullopt;
@@ -39,7 +41,8 @@ void return_large_blocks_to_the_system() {
 #if defined(__GLIBC__)
     // The library's own starting bound, held there: naming it turns off its sliding.
     constexpr int large_block = 128 * 1024;
-    if (mallopt(M_MMAP_THRESHOLD, large_block) != 1) log_warning("memory: the allocator kept its own bound for large blocks");
+    if (mallopt(M_MMAP_THRESHOLD, large_block) != 1)
+        log_warning("memory: the allocator kept its own bound for large blocks");
 #endif
 }
 
