@@ -35,6 +35,9 @@ WOOD = [0.5, 0.34, 0.2, 1]
 WHITE = [1, 1, 1, 1]
 GOLD = [0.98, 0.78, 0.2, 1]
 NIGHT = [0.12, 0.2, 0.14, 1]
+# How far the bottom-centre buttons stand off the screen's foot: the menu's banner advert, 50 points high
+# at the bottom centre, would otherwise cover them.
+BANNER_CLEAR = 100
 
 FURS = [  # (fur, name, line)
     ("fur_grey", "Grey", "Quick and quiet, at home in every tree."),
@@ -195,9 +198,9 @@ def loading_screen():
 
 def main_screen():
     col = [
-        button("Play", "PLAY", calls(("Onclick_Selecttion", 2)), (0, -40), (340, 110), text_size=44),
-        button("Settings", "SETTINGS", calls(("Onclick_Selecttion", 4)), (0, 90), (340, 96), color=WOOD),
-        button("Quit", "QUIT", calls(("Onclick_Selecttion", 5)), (0, 206), (340, 96), color=[0.7, 0.32, 0.22, 1]),
+        button("Play", "PLAY", calls(("Onclick_Selecttion", 2)), (0, -80), (340, 110), text_size=44),
+        button("Settings", "SETTINGS", calls(("Onclick_Selecttion", 4)), (0, 50), (340, 96), color=WOOD),
+        button("Quit", "QUIT", calls(("Onclick_Selecttion", 5)), (0, 166), (340, 96), color=[0.7, 0.32, 0.22, 1]),
     ]
     return canvas("Screen 1 Main Menu", 0, [
         ui("Title Shadow", rect((64, 74), (600, 100), (0, 0), pivot=(0, 0)), text("HOLLOW OAK", 76, [0.1, 0.07, 0.03, 0.55], "left")),
@@ -236,11 +239,11 @@ def carousel_screen():
         arrow("Right Arrow", ">", "Increment", -60, (1, 0.5)),
         ui("Details", rect((0, 120), (640, 120), (0.5, 0), pivot=(0.5, 0)), image([0.97, 0.91, 0.78, 0.8], 26, touches=False),
            slide_in("FromTop"), children=details),
-        ui("Price Box", rect((0, -30), (220, 96), (0.5, 1), pivot=(1.05, 1)), image([0.3, 0.2, 0.12, 0.9], 22, touches=False),
+        ui("Price Box", rect((0, -BANNER_CLEAR), (220, 96), (0.5, 1), pivot=(1.05, 1)), image([0.3, 0.2, 0.12, 0.9], 22, touches=False),
            children=[coin("Price Coin", (40, 0), 48, (0, 0.5)),
                      ui("Price", rect((30, 0), (-70, 0), (0, 0), (1, 1)), text("0", 38, GOLD))]),
-        button("Buy", "BUY", calls(("BuySquirrel", None)), (0, -30), (220, 96), (0.5, 1), ORANGE, pivot=(-0.05, 1)),
-        button("Start", "START", calls(("Squirrel_Selection_next", None), ("Onclick_Selecttion", 3)), (0, -30), (300, 96),
+        button("Buy", "BUY", calls(("BuySquirrel", None)), (0, -BANNER_CLEAR), (220, 96), (0.5, 1), ORANGE, pivot=(-0.05, 1)),
+        button("Start", "START", calls(("Squirrel_Selection_next", None), ("Onclick_Selecttion", 3)), (0, -BANNER_CLEAR), (300, 96),
                (0.5, 1), pivot=(0.5, 1)),
         button("Back", "BACK", calls(("Onclick_Selecttion", 1)), (30, -30), (180, 88), (0, 1), WOOD, pivot=(0, 1)),
         ui("No Coins", rect((0, -40), (520, 110)), image([0.75, 0.25, 0.18, 0.95], 26, touches=False),
@@ -254,10 +257,10 @@ def level_screen():
         row, col = divmod(level - 1, 5)
         locked = level > 1
         badge = f"Screen 3 Levels/Levels/Level {level}/Level {level} Lock" if locked else None
-        children = [ui(f"Level {level} Number", rect((0, -14 if not locked else -34), (0, 60), (0, 0.5), (1, 0.5)),
+        children = [ui(f"Level {level} Number", rect((0, -14), (0, 60), (0, 0.5), (1, 0.5)),
                        text(str(level), 52, WHITE))]
         if locked:
-            children.append(lock_badge(f"Level {level} Lock", (0, 14)))
+            children.append(lock_badge(f"Level {level} Lock", (46, -44)))
         children.append(ui(f"Level {level} Caption", rect((0, -8), (0, 26), (0, 1), (1, 1), pivot=(0.5, 1)),
                            text(f"LEVEL {level}", 18, [1, 0.96, 0.88, 1])))
         buttons.append(ui(f"Level {level}", rect((-340 + col * 170, -80 + row * 170), (150, 150)), image(GREEN, 26),

@@ -4,7 +4,9 @@
 #include "app/runner.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/ads/advert_screen.h"
 #include "platform/ui/button.h"
+#include "platform/ui/ui_rect.h"
 #include "shell/menu_code.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,36 @@ TEST_F(GameScenes, TheMenusPlayLoadsTheLevelAndTheLevelsHomeGoesBack) {
     EXPECT_EQ(game::Menu_Code::Number, 0);
     world.run_frames(110);
     EXPECT_EQ(game::Menu_Code::Number, 1);
+}
+
+// The menu shows a banner at the bottom centre; a button under it could not be pressed. Each screen
+// is checked once its panels have slid in.
+TEST_F(GameScenes, NoMenuButtonLiesUnderTheBanner) {
+    ho::World world;
+    ASSERT_EQ(start_in(world, "0"), 0);
+    const ho::Rect banner = ho::AdvertScreen::banner_rect(ho::AdSize::banner(), ho::AdPosition::bottom);
+    auto overlaps = [](const ho::Rect& a, const ho::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    auto check_screen = [&](const char* screen) {
+        SCOPED_TRACE(screen);
+        world.run_frames(90);
+        int buttons = 0;
+        for (ho::Button* b : world.find_objects_of_type<ho::Button>()) {
+            if (!b->clickable()) continue;
+            auto r = ho::ui_rect_of(b->object());
+            ASSERT_TRUE(r.has_value()) << b->object().name();
+            ++buttons;
+            EXPECT_FALSE(overlaps(*r, banner)) << b->object().name() << " at " << r->x << ", " << r->y;
+        }
+        EXPECT_GT(buttons, 0);
+    };
+    world.run_frames(111);
+    check_screen("main menu");
+    ho::find_bound_button(world, "Menu_Code", "Onclick_Selecttion", "2")->click();
+    check_screen("carousel");
+    ho::find_bound_button(world, "Menu_Code", "Squirrel_Selection_next")->click();
+    check_screen("levels");
 }
 
 }  // namespace
