@@ -57,7 +57,8 @@ protected:
     ho::AdServices* services = nullptr;
 };
 
-// A file of its own under the system's temporary folder, removed with its side files afterwards.
+// A file of its own under the system's temporary folder, removed with its side files afterwards:
+// those beside a store are named from its stem (the consent answer's ".consent.json" replaces ".db").
 class TempFile {
 public:
     explicit TempFile(const std::string& name)
@@ -72,7 +73,7 @@ private:
         std::error_code ignored;
         const auto folder = path_.parent_path();
         for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-            if (entry.path().filename().string().rfind(path_.filename().string(), 0) == 0)
+            if (entry.path().filename().string().rfind(path_.stem().string(), 0) == 0)
                 std::filesystem::remove(entry.path(), ignored);
     }
     std::filesystem::path path_;
