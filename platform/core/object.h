@@ -36,6 +36,9 @@ public:
     int layer() const { return layer_; }
     // Layers are 0..31; anything else is refused with an error line.
     void set_layer(int layer);
+    // Counts every change of layer in the process, so whoever keeps a copy of layers (physics, beside
+    // each Bullet object, where a cast's filter reads it) need look again only when this moved.
+    static unsigned long long layer_change_count();
 
     bool active_self() const { return active_self_; }
     bool active_in_hierarchy() const { return active_in_hierarchy_; }

@@ -63,6 +63,19 @@ int triangle_of(const btCollisionObject* object, const LocalShapeInfo* info) {
     return object->getUserIndex() == tag_collider && info ? info->m_triangleIndex : -1;
 }
 
+// The layers a Bullet object can be hit on, kept on the object itself: a ray passing a crowd of
+// bodies then reads each one's own line, not its colliders and their objects (PhysicsWorld keeps
+// them up to date as layers change).
+void set_cast_layers(btCollisionObject& object, LayerMask layers) { object.setUserIndex2(static_cast<int>(layers)); }
+LayerMask cast_layers(const btCollisionObject& object) { return static_cast<LayerMask>(object.getUserIndex2()); }
+
+// A body's shape is made of its solid colliders: it can be hit on any of their layers.
+LayerMask layers_of(const RigidBody& body) {
+    LayerMask layers = 0;
+    for (const Collider* c : body.colliders()) layers |= layer_bit(c->object().layer());
+    return layers;
+}
+
 struct CastFilter {
     LayerMask layers;
     bool triggers;
@@ -75,12 +88,11 @@ struct CastFilter {
     // ground casts do) would otherwise run the costly penetration solver against it every step.
     bool admits(const btBroadphaseProxy* proxy) const {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object->getUserIndex() == tag_collider) return admits(static_cast<const Collider*>(object->getUserPointer()));
-        if (object->getUserIndex() != tag_body) return false;
-        const auto* body = static_cast<const RigidBody*>(object->getUserPointer());
-        for (const Collider* c : body->colliders())
-            if (admits(c)) return true;
-        return false;
+        const int tag = object->getUserIndex();
+        if (tag != tag_collider && tag != tag_body) return false;
+        if ((cast_layers(*object) & layers) == 0) return false;
+        // Only a collider's own object is ever a trigger volume (a ghost without contact response).
+        return triggers || (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0;
     }
 };
 
@@ -355,6 +367,16 @@ void PhysicsWorld::flush() {
         if (b->shape_dirty_) rebuild_compound(*b);
 }
 
+void PhysicsWorld::prepare_cast() {
+    flush();
+    if (Object::layer_change_count() == seen_layers_) return;
+    for (Collider* c : colliders_)
+        if (c->own_object_) set_cast_layers(*c->own_object_, layer_bit(c->object().layer()));
+    for (RigidBody* b : bodies_)
+        if (b->body_) set_cast_layers(*b->body_, layers_of(*b));
+    seen_layers_ = Object::layer_change_count();
+}
+
 namespace {
 
 btTransform collider_pose(const Collider& c, const vec3& origin) {
@@ -400,6 +422,7 @@ void PhysicsWorld::build(Collider& c) {
     object->setCollisionShape(c.shape_.get());
     object->setUserPointer(&c);
     object->setUserIndex(tag_collider);
+    set_cast_layers(*object, layer_bit(c.object().layer()));
     object->setWorldTransform(collider_pose(c, c.shape_origin()));
     // Static: never moved by the simulation, so its bounds are updated when it is placed, not every
     // step. A volume riding on a body stays awake: Bullet skips pairs whose sides both sleep, and the
@@ -458,6 +481,7 @@ void PhysicsWorld::build(RigidBody& b) {
     btRigidBody* rb = b.body_.get();
     rb->setUserPointer(&b);
     rb->setUserIndex(tag_body);
+    set_cast_layers(*rb, 0);  // no solids yet
     // Gravity is the body's own choice; the world's setting never overwrites it.
     rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     if (b.is_kinematic_) {
@@ -525,6 +549,7 @@ void PhysicsWorld::rebuild_compound(RigidBody& b) {
     // Out and back in, so Bullet forgets the pairs and contacts of the old shape.
     dynamics_->removeRigidBody(rb);
     rb->setCollisionShape(compound.get());
+    set_cast_layers(*rb, layers_of(b));
     b.compound_ = std::move(compound);
     b.apply_mass();
     int group = b.is_kinematic_ ? group_kinematic : group_dynamic;
@@ -822,7 +847,7 @@ bool PhysicsWorld::admits_hits(float& max_distance, const vec3& origin, float ra
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const vec3& origin, const vec3& direction, float max_distance,
                                                 LayerMask layer_mask, QueryTriggers triggers) {
-    flush();
+    prepare_cast();
     float length = glm::length(direction);
     if (!(length > 0.0f) || !std::isfinite(length) || !admits_hits(max_distance, origin, 0.0f)) return std::nullopt;
     vec3 dir = direction / length;
@@ -834,7 +859,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const vec3& origin, const vec3& 
 
 std::vector<RaycastHit> PhysicsWorld::raycast_all(const vec3& origin, const vec3& direction, float max_distance,
                                                   LayerMask layer_mask, QueryTriggers triggers) {
-    flush();
+    prepare_cast();
     float length = glm::length(direction);
     if (!(length > 0.0f) || !std::isfinite(length) || !admits_hits(max_distance, origin, 0.0f)) return {};
     vec3 dir = direction / length;
@@ -846,7 +871,7 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(const vec3& origin, const vec3
 
 std::optional<RaycastHit> PhysicsWorld::spherecast(const vec3& origin, float radius, const vec3& direction,
                                                    float max_distance, LayerMask layer_mask, QueryTriggers triggers) {
-    flush();
+    prepare_cast();
     float length = glm::length(direction);
     if (!(radius > 0.0f) || !(length > 0.0f) || !std::isfinite(length) || !admits_hits(max_distance, origin, radius))
         return std::nullopt;
@@ -862,7 +887,7 @@ std::optional<RaycastHit> PhysicsWorld::spherecast(const vec3& origin, float rad
 
 std::vector<RaycastHit> PhysicsWorld::spherecast_all(const vec3& origin, float radius, const vec3& direction,
                                                      float max_distance, LayerMask layer_mask, QueryTriggers triggers) {
-    flush();
+    prepare_cast();
     float length = glm::length(direction);
     if (!(radius > 0.0f) || !(length > 0.0f) || !std::isfinite(length) || !admits_hits(max_distance, origin, radius))
         return {};

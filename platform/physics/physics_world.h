@@ -124,6 +124,8 @@ private:
     void rebuild(RigidBody& body);
 
     void flush();
+    // Before a cast: everything built, and the layers its filter reads as the objects have them now.
+    void prepare_cast();
     void build(Collider& collider);
     void unbuild(Collider& collider);
     void make_pending(Collider& collider);
@@ -160,6 +162,8 @@ private:
     std::vector<Transform*> collider_transforms_;  // the same order
     // Transform::watched_change_count() when every collider and body was last in its place.
     unsigned long long seen_changes_ = ~0ull;
+    // Object::layer_change_count() when the layers kept on the Bullet objects were last made right.
+    unsigned long long seen_layers_ = ~0ull;
     std::vector<RigidBody*> bodies_;
     std::vector<Collider*> triggers_;   // built trigger volumes
     std::vector<Collider*> pending_colliders_;
