@@ -406,6 +406,7 @@ void PhysicsWorld::build(Collider& c) {
     if (body && !c.is_trigger_) {
         body->solids_.push_back(&c);
         body->shape_dirty_ = true;  // the compound is made once all of its colliders are in
+        fix_in_body(c, *body);
         return;
     }
 
@@ -439,6 +440,17 @@ void PhysicsWorld::build(Collider& c) {
     }
 }
 
+// A solid on its body's own object, its shape at the object's origin, keeps one pose in the compound
+// whatever the body does. Its body's moves look after it, and the scan for moved colliders skips it.
+void PhysicsWorld::fix_in_body(Collider& c, RigidBody& body) {
+    if (&body.object() != &c.object() || c.shape_origin() != vec3(0.0f)) return;
+    if (body.fixed_solids_ > 0 && body.fixed_solids_scale_ != c.built_scale_) return;
+    c.fixed_in_body_ = true;
+    ++body.fixed_solids_;
+    body.fixed_solids_scale_ = c.built_scale_;
+    collider_transforms_[static_cast<std::size_t>(c.list_index_)] = nullptr;
+}
+
 void PhysicsWorld::wake_bodies_around(const btCollisionObject& object) {
     const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
     if (!proxy) return;
@@ -463,6 +475,11 @@ void PhysicsWorld::unbuild(Collider& c) {
         }
         if (body) std::erase(body->riders_, &c);
     } else if (body) {
+        if (c.fixed_in_body_) {
+            c.fixed_in_body_ = false;
+            --body->fixed_solids_;
+            collider_transforms_[static_cast<std::size_t>(c.list_index_)] = &c.transform();
+        }
         std::erase(body->solids_, &c);
         // At once: the compound must stop pointing at the shape before it goes.
         if (body->body_) rebuild_compound(*body);
@@ -591,34 +608,63 @@ void PhysicsWorld::place_in_body(Collider& c) {
 
 void PhysicsWorld::sync_transforms() {
     flush();
-    changed_bodies_.clear();
     changed_colliders_.clear();
     // No collider or body moved since the last look (the simulation's own moves are cleared as it
     // writes them back): most steps of a level, whose thousands of colliders stand still.
     if (Transform::watched_change_count() == seen_changes_) return;
-    for (RigidBody* b : bodies_)
-        if (b->body_ && b->transform().has_changed()) changed_bodies_.push_back(b);
-    // Most frames nothing static moved; the flags are read straight from the transforms.
-    for (std::size_t i = 0; i < collider_transforms_.size(); ++i)
-        if (collider_transforms_[i]->has_changed() && colliders_[i]->shape_) changed_colliders_.push_back(colliders_[i]);
-    if (changed_bodies_.empty() && changed_colliders_.empty()) {
-        seen_changes_ = Transform::watched_change_count();
-        return;
-    }
+    // Colliders first: placing a body clears its transform's flag, which its colliders may share.
+    find_moved_colliders();
+    place_moved_bodies();
+    place_moved_colliders();
+    flush();
+    seen_changes_ = Transform::watched_change_count();
+}
 
-    for (RigidBody* b : changed_bodies_) {
-        btRigidBody* rb = b->body_.get();
-        btTransform pose = to_bt(b->transform().position(), b->transform().rotation());
-        if (bullet::same_place(rb->getWorldTransform(), pose)) continue;
-        rb->setWorldTransform(pose);
-        // A kinematic body keeps its last pose as the start of this step's motion; a dynamic one is
-        // teleported, velocity and all.
-        if (!b->is_kinematic_) {
-            rb->setInterpolationWorldTransform(pose);
-            rb->activate(true);
-        }
-        dynamics_->updateSingleAabb(rb);
+void PhysicsWorld::find_moved_colliders() {
+    // Most frames nothing static moved; the flags are read straight from the transforms. A body's
+    // fixed solids have none listed here.
+    for (std::size_t i = 0; i < collider_transforms_.size(); ++i) {
+        const Transform* t = collider_transforms_[i];
+        if (t && t->has_changed() && colliders_[i]->shape_) changed_colliders_.push_back(colliders_[i]);
     }
+}
+
+void PhysicsWorld::place_moved_bodies() {
+    bool rescaled = false;
+    for (RigidBody* b : bodies_) {
+        if (!b->body_) continue;
+        Transform& t = b->transform();
+        if (!t.has_changed()) continue;
+        // Rescaled: its fixed solids are looked at with the other moved colliders, and rebuilt.
+        if (b->fixed_solids_ > 0 && t.lossy_scale() != b->fixed_solids_scale_) {
+            for (Collider* c : b->solids_)
+                if (c->fixed_in_body_) changed_colliders_.push_back(c);
+            rescaled = true;
+        }
+        place(*b);
+        t.clear_changed();
+    }
+    // In the order of the scan, as if it had found them.
+    if (rescaled)
+        std::sort(changed_colliders_.begin(), changed_colliders_.end(),
+                  [](const Collider* a, const Collider* b) { return a->list_index_ < b->list_index_; });
+}
+
+void PhysicsWorld::place(RigidBody& b) {
+    btRigidBody* rb = b.body_.get();
+    btTransform pose = to_bt(b.transform().position(), b.transform().rotation());
+    if (bullet::same_place(rb->getWorldTransform(), pose)) return;
+    rb->setWorldTransform(pose);
+    // A kinematic body keeps its last pose as the start of this step's motion; a dynamic one is
+    // teleported, velocity and all.
+    if (!b.is_kinematic_) {
+        rb->setInterpolationWorldTransform(pose);
+        rb->activate(true);
+    }
+    dynamics_->updateSingleAabb(rb);
+}
+
+void PhysicsWorld::place_moved_colliders() {
     for (Collider* c : changed_colliders_) {
         if (!c->shape_) continue;  // taken out by an earlier entry
         // Moved under another body (or out from under one), or resized: built afresh.
@@ -633,10 +679,7 @@ void PhysicsWorld::sync_transforms() {
             place_in_body(*c);
     }
     // After all of them: several components may share one transform.
-    for (RigidBody* b : changed_bodies_) b->transform().clear_changed();
     for (Collider* c : changed_colliders_) c->transform().clear_changed();
-    flush();
-    seen_changes_ = Transform::watched_change_count();
 }
 
 namespace {

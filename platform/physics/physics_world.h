@@ -134,6 +134,11 @@ private:
     void rebuild_compound(RigidBody& body);
     static btTransform child_pose(const Collider& collider, const RigidBody& body);
     void place(Collider& collider);
+    void place(RigidBody& body);
+    void fix_in_body(Collider& collider, RigidBody& body);
+    void find_moved_colliders();
+    void place_moved_bodies();
+    void place_moved_colliders();
     void wake_bodies_around(const btCollisionObject& object);
     void place_in_body(Collider& collider);
     RigidBody* nearest_body(const Object& object) const;
@@ -159,7 +164,8 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
 
     std::vector<Collider*> colliders_;  // enabled, built or not
-    std::vector<Transform*> collider_transforms_;  // the same order
+    // The same order; null for a body's fixed solids, whose moves are their body's (rigid_body.h).
+    std::vector<Transform*> collider_transforms_;
     // Transform::watched_change_count() when every collider and body was last in its place.
     unsigned long long seen_changes_ = ~0ull;
     // Object::layer_change_count() when the layers kept on the Bullet objects were last made right.
@@ -174,7 +180,6 @@ private:
     std::vector<TriggerEvent> queued_exits_;
     std::vector<TriggerEvent> events_;
     std::vector<Collider*> changed_colliders_;
-    std::vector<RigidBody*> changed_bodies_;
 };
 
 }  // namespace ho
