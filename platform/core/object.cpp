@@ -77,6 +77,7 @@ void Object::rebuild_child_view() {
 
 void Object::adopt(std::unique_ptr<Object> child) {
     child->parent_ = this;
+    child->transform_.set_parent(&transform_);
     children_.push_back(std::move(child));
     rebuild_child_view();
 }
@@ -88,6 +89,7 @@ std::unique_ptr<Object> Object::release_child(Object* child) {
     children_.erase(it);
     rebuild_child_view();
     out->parent_ = nullptr;
+    out->transform_.set_parent(nullptr);
     return out;
 }
 

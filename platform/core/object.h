@@ -16,8 +16,8 @@ class Component;
 class Scene;
 class World;
 
-// On a cache line of its own: its first line holds what a move marks (its children and the
-// transform's flags), the next the world matrix.
+// On a cache line of its own: its first line holds what counting a move touches (the transform's
+// counts and its parent), then come the world matrix and the local values.
 class alignas(64) Object : public Lifetime {
 public:
     Object(World& world, std::string name);
@@ -136,8 +136,8 @@ private:
     void set_template_recursive(bool is_template);
     void rebuild_child_view();
 
-    std::vector<Object*> child_view_;
     Transform transform_;
+    std::vector<Object*> child_view_;
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
