@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace ho {
 
@@ -213,6 +214,30 @@ bool overlap_less(const Collider* a1, const Collider* a2, const Collider* b1, co
     return made_before(a2, b2);
 }
 
+// Bullet brings the bounds of every active object up to date as it steps. A kinematic body the sync
+// placed since the last step has them already, made from the same pose and shape, so its turn would
+// change nothing in the broadphase; skipping it spares a crowd of creatures a second look at their
+// shapes and bounds every step. `placed` is the mark such bodies carry (PhysicsWorld::place).
+class SteppedWorld final : public btDiscreteDynamicsWorld {
+public:
+    SteppedWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                 btCollisionConfiguration* configuration, const int& placed)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), placed_(placed) {}
+
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (!getForceUpdateAllAabbs() && !object->isActive()) continue;
+            if (object->isKinematicObject() && object->getUserIndex() == tag_body && object->getUserIndex3() == placed_)
+                continue;
+            updateSingleAabb(object);
+        }
+    }
+
+private:
+    const int& placed_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -224,8 +249,8 @@ PhysicsWorld::PhysicsWorld(World&)
       ghost_pairs_(std::make_unique<btGhostPairCallback>()),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      dynamics_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          configuration_.get())) {
+      dynamics_(std::make_unique<SteppedWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get(),
+                                               placed_mark_)) {
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghost_pairs_.get());
     dynamics_->setGravity(to_bt(gravity_));
     // Static geometry is re-placed only when code moves it; the rest of the time its bounds stand.
@@ -567,6 +592,7 @@ void PhysicsWorld::rebuild_compound(RigidBody& b) {
     dynamics_->removeRigidBody(rb);
     rb->setCollisionShape(compound.get());
     set_cast_layers(*rb, layers_of(b));
+    rb->setUserIndex3(-1);  // back in the world with bounds of its own making: the step makes them again
     b.compound_ = std::move(compound);
     b.apply_mass();
     int group = b.is_kinematic_ ? group_kinematic : group_dynamic;
@@ -662,6 +688,7 @@ void PhysicsWorld::place(RigidBody& b) {
         rb->activate(true);
     }
     dynamics_->updateSingleAabb(rb);
+    if (b.is_kinematic_) rb->setUserIndex3(placed_mark_);
 }
 
 void PhysicsWorld::place_moved_colliders() {
@@ -726,6 +753,9 @@ void PhysicsWorld::physics_step(float step) {
     sync_transforms();
     forget_trigger_contacts();
     dynamics_->stepSimulation(step, 0, step);
+    // Bodies placed from now on are placed for the next step (marks stay non-negative; Bullet's
+    // own default is -1).
+    placed_mark_ = placed_mark_ == std::numeric_limits<int>::max() ? 0 : placed_mark_ + 1;
     write_back();
     find_overlaps();
     dispatch(events_);

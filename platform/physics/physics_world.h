@@ -155,6 +155,9 @@ private:
     bool admits_hits(float& max_distance, const vec3& origin, float radius) const;
 
     vec3 gravity_{0.0f, -9.81f, 0.0f};
+    // What kinematic bodies placed since the last step carry, so the step does not place them again.
+    // Declared before the Bullet world, which reads it.
+    int placed_mark_ = 0;
     std::unique_ptr<btCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     // Outlives the broadphase, whose pair cache calls it.
