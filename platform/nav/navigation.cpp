@@ -73,6 +73,7 @@ void Navigation::set_mesh(std::shared_ptr<NavMesh> mesh) {
     crowd_ = nullptr;
     crowd_capacity_ = 0;
     slots_.clear();
+    slots_used_ = 0;
     filter_masks_.clear();
     mesh_ = std::move(mesh);
     place_all();
@@ -127,6 +128,7 @@ bool Navigation::ensure_crowd(std::size_t agents) {
     }
     crowd_capacity_ = capacity;
     slots_.assign(static_cast<std::size_t>(capacity), nullptr);
+    slots_used_ = 0;
     dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
     set_crowd_steering_effort(avoid);
     crowd_->setObstacleAvoidanceParams(0, &avoid);
@@ -168,6 +170,7 @@ bool Navigation::place(NavAgent& agent) {
     const int slot = crowd_->addAgent(nearest, &params);
     if (slot < 0) return false;
     slots_[static_cast<std::size_t>(slot)] = &agent;
+    slots_used_ = std::max(slots_used_, static_cast<std::size_t>(slot) + 1);
     agent.slot_ = slot;
     ++placed_;
     agent.take_body();
@@ -296,7 +299,7 @@ void Navigation::take_heading(NavAgent& agent) {
 }
 
 void Navigation::follow_moved_objects() {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (std::size_t i = 0; i < slots_used_; ++i) {
         NavAgent* a = slots_[i];
         if (!a || a->transform().change_count() == a->written_change_) continue;
         // Only turned by code: it walks on from the new heading.
@@ -311,7 +314,7 @@ void Navigation::follow_moved_objects() {
 }
 
 void Navigation::check_arrivals() {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (std::size_t i = 0; i < slots_used_; ++i) {
         NavAgent* a = slots_[i];
         if (!a || !a->has_path_ || a->stopped_) continue;
         const dtCrowdAgent* ag = crowd_->getAgent(static_cast<int>(i));
@@ -344,7 +347,7 @@ void Navigation::check_arrivals() {
 }
 
 void Navigation::write_back(float step) {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (std::size_t i = 0; i < slots_used_; ++i) {
         NavAgent* a = slots_[i];
         if (!a) continue;
         const dtCrowdAgent* ag = crowd_->getAgent(static_cast<int>(i));

@@ -96,6 +96,9 @@ private:
     std::vector<NavAgent*> agents_;
     // Crowd slot -> agent.
     std::vector<NavAgent*> slots_;
+    // Slots below this have held an agent since the crowd was made; the rest are empty, and a crowd
+    // made for many agents with a few in it is not walked through to its end three times a step.
+    std::size_t slots_used_ = 0;
     // Area masks given a crowd filter, by filter index.
     std::vector<int> filter_masks_;
     std::filesystem::path cache_folder_;
