@@ -325,6 +325,7 @@ void PhysicsWorld::add(RigidBody& b) {
     b.registered_ = true;
     b.list_index_ = static_cast<int>(bodies_.size());
     bodies_.push_back(&b);
+    simulated_.push_back(0);
     b.transform().watch_changes();
     b.pending_ = true;
     pending_bodies_.push_back(&b);
@@ -341,8 +342,10 @@ void PhysicsWorld::remove(RigidBody& b) {
     }
     auto index = static_cast<std::size_t>(b.list_index_);
     bodies_[index] = bodies_.back();
+    simulated_[index] = simulated_.back();
     bodies_[index]->list_index_ = static_cast<int>(index);
     bodies_.pop_back();
+    simulated_.pop_back();
     b.list_index_ = -1;
     b.physics_ = nullptr;
 }
@@ -539,6 +542,7 @@ void PhysicsWorld::build(RigidBody& b) {
     b.early_angular_velocity_ = vec3(0.0f);
     int group = b.is_kinematic_ ? group_kinematic : group_dynamic;
     dynamics_->addRigidBody(rb, group, mask_of(group));
+    simulated_[static_cast<std::size_t>(b.list_index_)] = !b.is_kinematic_;
     if (!b.is_kinematic_ && !(b.mass_ > 0.0f && std::isfinite(b.mass_))) {
         log_error("mass {} of '{}' is not positive; the body weighs 1 kg", b.mass_, b.object().path());
     }
@@ -559,6 +563,7 @@ void PhysicsWorld::build(RigidBody& b) {
 
 void PhysicsWorld::unbuild(RigidBody& b) {
     if (!b.body_) return;
+    simulated_[static_cast<std::size_t>(b.list_index_)] = 0;
     dynamics_->removeRigidBody(b.body_.get());
     b.body_.reset();
     b.compound_.reset();
@@ -725,9 +730,11 @@ void PhysicsWorld::write_back() {
     // The moves written here are cleared as they are made; if nothing else had moved since the
     // last look, and the moves left nothing under the bodies to move along, none has after this.
     bool nothing_else_moved = Transform::watched_change_count() == seen_changes_;
-    for (RigidBody* b : bodies_) {
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        // Read from the list: a crowd of kinematic creatures is passed over without a look at each.
+        if (!simulated_[i]) continue;
+        RigidBody* b = bodies_[i];
         btRigidBody* rb = b->body_.get();
-        if (!rb || b->is_kinematic_) continue;
         // The step that puts a body to sleep still moved it.
         bool active = rb->isActive();
         if (!active && !b->awake_) continue;

@@ -174,6 +174,8 @@ private:
     // Object::layer_change_count() when the layers kept on the Bullet objects were last made right.
     unsigned long long seen_layers_ = ~0ull;
     std::vector<RigidBody*> bodies_;
+    // The same order: 1 for a body in the world that the simulation moves (not kinematic).
+    std::vector<unsigned char> simulated_;
     std::vector<Collider*> triggers_;   // built trigger volumes
     std::vector<Collider*> pending_colliders_;
     std::vector<RigidBody*> pending_bodies_;
