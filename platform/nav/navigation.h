@@ -85,8 +85,8 @@ private:
     bool warp(NavAgent& agent, const vec3& position);
     void take_heading(NavAgent& agent);
     void follow_moved_objects();
-    void check_arrivals();
-    void write_back(float step);
+    void check_arrival(NavAgent& a, int slot);
+    void write_back(NavAgent& a, int slot, float step);
 
     World& world_;
     std::shared_ptr<NavMesh> mesh_;
