@@ -137,19 +137,21 @@ private:
     void rebuild_child_view();
 
     Transform transform_;
-    std::vector<Object*> child_view_;
-    Object* parent_ = nullptr;
-    std::vector<std::unique_ptr<Object>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    // Then what a frame's passes and a component's update read of it, on the line after the
+    // transform's: its world, whether it runs, its layer and its components.
     World* world_;
-    Scene* scene_ = nullptr;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;
     bool destroy_pending_ = false;
     bool is_template_ = false;
+    int layer_ = 0;
+    std::vector<std::unique_ptr<Component>> components_;
+    Object* parent_ = nullptr;
+    std::vector<Object*> child_view_;
+    std::vector<std::unique_ptr<Object>> children_;
+    Scene* scene_ = nullptr;
+    std::string name_;
+    std::string tag_ = "Untagged";
     // In the world's object list, and where in it: the tag index keeps that order.
     bool listed_ = false;
     unsigned long long listed_order_ = 0;
