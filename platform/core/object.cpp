@@ -6,9 +6,19 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace ho {
+
+namespace {
+
+// One count for every world, as for watched transforms: a change in one only makes another look.
+std::atomic<unsigned long long> layer_changes{0};
+
+}  // namespace
+
+unsigned long long Object::layer_change_count() { return layer_changes.load(std::memory_order_relaxed); }
 
 Object::Object(World& world, std::string name) : transform_(*this), world_(&world), name_(std::move(name)) {}
 
@@ -29,7 +39,9 @@ void Object::set_layer(int layer) {
         log_error("layer {} of '{}' is outside 0..31; it stays {}", layer, path(), layer_);
         return;
     }
+    if (layer == layer_) return;
     layer_ = layer;
+    layer_changes.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Object::set_active(bool active) {
@@ -65,6 +77,7 @@ void Object::rebuild_child_view() {
 
 void Object::adopt(std::unique_ptr<Object> child) {
     child->parent_ = this;
+    child->transform_.set_parent(&transform_);
     children_.push_back(std::move(child));
     rebuild_child_view();
 }
@@ -76,6 +89,7 @@ std::unique_ptr<Object> Object::release_child(Object* child) {
     children_.erase(it);
     rebuild_child_view();
     out->parent_ = nullptr;
+    out->transform_.set_parent(nullptr);
     return out;
 }
 

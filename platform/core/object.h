@@ -16,8 +16,8 @@ class Component;
 class Scene;
 class World;
 
-// On a cache line of its own: its first line holds what a move marks (its children and the
-// transform's flags), the next the world matrix.
+// On a cache line of its own: its first line holds what counting a move touches (the transform's
+// counts and its parent), then come the world matrix and the local values.
 class alignas(64) Object : public Lifetime {
 public:
     Object(World& world, std::string name);
@@ -36,6 +36,9 @@ public:
     int layer() const { return layer_; }
     // Layers are 0..31; anything else is refused with an error line.
     void set_layer(int layer);
+    // Counts every change of layer in the process, so whoever keeps a copy of layers (physics, beside
+    // each Bullet object, where a cast's filter reads it) need look again only when this moved.
+    static unsigned long long layer_change_count();
 
     bool active_self() const { return active_self_; }
     bool active_in_hierarchy() const { return active_in_hierarchy_; }
@@ -133,20 +136,22 @@ private:
     void set_template_recursive(bool is_template);
     void rebuild_child_view();
 
-    std::vector<Object*> child_view_;
     Transform transform_;
-    Object* parent_ = nullptr;
-    std::vector<std::unique_ptr<Object>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    // Then what a frame's passes and a component's update read of it, on the line after the
+    // transform's: its world, whether it runs, its layer and its components.
     World* world_;
-    Scene* scene_ = nullptr;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;
     bool destroy_pending_ = false;
     bool is_template_ = false;
+    int layer_ = 0;
+    std::vector<std::unique_ptr<Component>> components_;
+    Object* parent_ = nullptr;
+    std::vector<Object*> child_view_;
+    std::vector<std::unique_ptr<Object>> children_;
+    Scene* scene_ = nullptr;
+    std::string name_;
+    std::string tag_ = "Untagged";
     // In the world's object list, and where in it: the tag index keeps that order.
     bool listed_ = false;
     unsigned long long listed_order_ = 0;

@@ -8,11 +8,6 @@
 
 namespace ho {
 
-Transform* Transform::parent() const {
-    Object* p = owner_->parent();
-    return p ? &p->transform() : nullptr;
-}
-
 namespace {
 
 // One count for every world: a change in one only makes another look, which is always safe.
@@ -23,11 +18,25 @@ std::atomic<unsigned long long> watched_changes{0};
 unsigned long long Transform::watched_change_count() { return watched_changes.load(std::memory_order_relaxed); }
 
 void Transform::mark_dirty() {
-    changed_ = true;
-    ++change_count_;
-    if (watched_) watched_changes.fetch_add(1, std::memory_order_relaxed);
-    world_dirty_ = true;
-    for (Object* child : owner_->children()) child->transform().mark_dirty();
+    ++changes_;
+    if (watched_below_) watched_changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Transform::watch_changes() {
+    watched_ = true;
+    // Ancestors above a watched transform are already marked so, all the way up.
+    for (Transform* t = this; t && !t->watched_below_; t = t->parent_) t->watched_below_ = true;
+}
+
+void Transform::set_parent(Transform* parent) {
+    const unsigned long long before = change_count();
+    parent_ = parent;
+    // Unsigned arithmetic wraps, so this lands exactly one past `before` whatever the new sum.
+    changes_ += before + 1 - change_count();
+    if (watched_below_) {
+        for (Transform* t = parent_; t && !t->watched_below_; t = t->parent_) t->watched_below_ = true;
+        watched_changes.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void Transform::set_local_position(const vec3& p) {
@@ -46,7 +55,8 @@ void Transform::set_local_scale(const vec3& s) {
 }
 
 const mat4& Transform::world_matrix() const {
-    if (!world_dirty_) return world_matrix_;
+    const unsigned long long now = change_count();
+    if (world_at_ == now) return world_matrix_;
     mat4 local = glm::translate(mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
                  glm::scale(mat4(1.0f), local_scale_);
     if (const Transform* p = parent()) {
@@ -56,7 +66,7 @@ const mat4& Transform::world_matrix() const {
         world_matrix_ = local;
         world_rotation_ = local_rotation_;
     }
-    world_dirty_ = false;
+    world_at_ = now;
     return world_matrix_;
 }
 

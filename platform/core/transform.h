@@ -1,7 +1,11 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent. World values are derived and
-// cached; any change marks the transform and its descendants changed, which is how physics learns that
-// code moved a body.
+// cached; any change counts as a change of the transform and of its descendants, which is how physics
+// learns that code moved a body.
+//
+// A move counts once, on the moved transform only: a descendant adds up its ancestors' counts when
+// asked. Moving a creature's root then touches the root alone, not each of its parts, and a part's
+// world values are made again when it is next read.
 
 #include "platform/core/math.h"
 
@@ -16,7 +20,7 @@ public:
     Transform& operator=(const Transform&) = delete;
 
     Object& object() const { return *owner_; }
-    Transform* parent() const;
+    Transform* parent() const { return parent_; }
 
     const vec3& local_position() const { return local_position_; }
     const quat& local_rotation() const { return local_rotation_; }
@@ -55,15 +59,20 @@ public:
     void look_at(const vec3& world_point, const vec3& up = vec3_up);
 
     // Set whenever this transform or an ancestor moves; whoever reacts to it clears it.
-    bool has_changed() const { return changed_; }
-    void clear_changed() { changed_ = false; }
-    // Counts every change, so several observers can each tell whether it moved since they last
-    // looked without clearing anything for the others.
-    unsigned long long change_count() const { return change_count_; }
+    bool has_changed() const { return change_count() != cleared_at_; }
+    void clear_changed() { cleared_at_ = change_count(); }
+    // Counts every change of this transform or an ancestor, so several observers can each tell
+    // whether it moved since they last looked without clearing anything for the others. It only
+    // grows.
+    unsigned long long change_count() const {
+        unsigned long long count = changes_;
+        for (const Transform* p = parent_; p; p = p->parent_) count += p->changes_;
+        return count;
+    }
     // Physics watches the transforms its colliders and bodies sit on. While no watched transform
     // in the process has changed, this count stays the same, so a frame in which nothing solid
     // moved need not look at each of them.
-    void watch_changes() { watched_ = true; }
+    void watch_changes();
     bool watched() const { return watched_; }
     static unsigned long long watched_change_count();
 
@@ -74,16 +83,21 @@ private:
     friend class Object;
     friend class World;
     void mark_dirty();
+    // Called by Object as the transform moves under another parent (or none): its count goes on
+    // from where it was, one change later, whatever the new parent's count.
+    void set_parent(Transform* parent);
     const mat4& world_matrix() const;
 
     // Laid out by cache line, for the thousands of objects a level moves each frame (see Object):
-    // what marking it changed touches, then the world matrix positions are read from, then what
+    // what counting a change touches, then the world matrix positions are read from, then what
     // rebuilding that matrix reads.
-    unsigned long long change_count_ = 0;
+    unsigned long long changes_ = 0;  // this transform's own share of change_count()
+    Transform* parent_ = nullptr;
     Object* owner_;
-    mutable bool world_dirty_ = true;
-    bool changed_ = true;
+    unsigned long long cleared_at_ = ~0ull;  // change_count() at the last clear_changed(): none yet
+    mutable unsigned long long world_at_ = ~0ull;  // change_count() the world values were made at
     bool watched_ = false;
+    bool watched_below_ = false;  // this transform or one below it is watched
     mutable mat4 world_matrix_{1.0f};
     mutable quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     vec3 local_position_{0.0f};

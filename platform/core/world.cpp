@@ -83,6 +83,7 @@ std::unique_ptr<Object> World::copy_tree(const Object& original, Object* parent,
     copy->layer_ = original.layer_;
     copy->active_self_ = original.active_self_;
     copy->parent_ = parent;
+    copy->transform_.set_parent(parent ? &parent->transform_ : nullptr);
     copy->transform_.copy_local_from(original.transform_);
     map[&original] = copy.get();
     for (const auto& component : original.components_) {

@@ -28,16 +28,16 @@ bool positive(const NavAgent& a, const char* what, float value, float kept) {
 
 NavAgent::NavAgent(const NavAgent& other)
     : ComponentOf<NavAgent>(other),
-      speed_(other.speed_),
-      acceleration_(other.acceleration_),
+      base_offset_(other.base_offset_),
       angular_speed_(other.angular_speed_),
       stopping_distance_(other.stopping_distance_),
+      stopped_(other.stopped_),
+      speed_(other.speed_),
+      acceleration_(other.acceleration_),
       radius_(other.radius_),
       height_(other.height_),
-      base_offset_(other.base_offset_),
       area_mask_(other.area_mask_),
-      avoidance_(other.avoidance_),
-      stopped_(other.stopped_) {}
+      avoidance_(other.avoidance_) {}
 
 NavAgent::~NavAgent() {
     if (navigation_) navigation_->remove(*this);

@@ -46,7 +46,7 @@ class Navigation;
 class Registry;
 class RigidBody;
 
-class NavAgent : public ComponentOf<NavAgent> {
+class alignas(64) NavAgent : public ComponentOf<NavAgent> {
 public:
     NavAgent() = default;
     NavAgent(const NavAgent& other);
@@ -108,32 +108,41 @@ private:
     void take_body();
     void give_back_body();
 
-    float speed_ = 3.5f;
-    float acceleration_ = 8.0f;
-    float angular_speed_ = 120.0f;
-    float stopping_distance_ = 0.0f;
-    float radius_ = 0.4f;
-    float height_ = 1.0f;
-    float base_offset_ = 0.0f;
-    int area_mask_ = nav_all_areas;
-    bool avoidance_ = true;
+    // Laid out by cache line, for crowds of creatures: the first two lines after the component's
+    // own hold what the navigation reads of an agent every step (has it been moved by code, has it
+    // arrived, where does it stand now) and what steering it reads; the rest come after.
 
-    bool stopped_ = false;
-    bool has_path_ = false;
-    vec3 destination_{0.0f};
-    vec3 velocity_{0.0f};
-
-    // ---- the navigation's bookkeeping; never copied ----
-    Navigation* navigation_ = nullptr;
-    int slot_ = -1;             // place in the crowd; -1 while not on the mesh
-    int list_index_ = -1;       // place among the enabled agents
-    unsigned int destination_polygon_ = 0;
-    // The end of the last partial path walked to: the same end twice means the way is blocked.
-    vec3 partial_end_{0.0f};
-    bool had_partial_ = false;
+    // ---- the navigation's bookkeeping, read every step; never copied ----
     unsigned long long written_change_ = 0;  // the transform's change count after our last write
     vec3 written_position_{0.0f};
     float yaw_ = 0.0f;  // degrees about Y, as last written
+    vec3 velocity_{0.0f};
+    vec3 destination_{0.0f};
+
+    // ---- authored values read every step ----
+    float base_offset_ = 0.0f;
+    float angular_speed_ = 120.0f;
+    float stopping_distance_ = 0.0f;
+
+    unsigned int destination_polygon_ = 0;
+    int slot_ = -1;  // place in the crowd; -1 while not on the mesh
+    bool stopped_ = false;
+    bool has_path_ = false;
+    bool had_partial_ = false;
+    Navigation* navigation_ = nullptr;
+
+    // ---- authored values the crowd is given when they change ----
+    float speed_ = 3.5f;
+    float acceleration_ = 8.0f;
+    float radius_ = 0.4f;
+    float height_ = 1.0f;
+    int area_mask_ = nav_all_areas;
+    bool avoidance_ = true;
+
+    // ---- the rest of the bookkeeping; never copied ----
+    int list_index_ = -1;  // place among the enabled agents
+    // The end of the last partial path walked to: the same end twice means the way is blocked.
+    vec3 partial_end_{0.0f};
     Ref<RigidBody> body_;  // the body it made kinematic
     bool body_was_kinematic_ = false;
 };

@@ -73,6 +73,7 @@ void Navigation::set_mesh(std::shared_ptr<NavMesh> mesh) {
     crowd_ = nullptr;
     crowd_capacity_ = 0;
     slots_.clear();
+    slots_used_ = 0;
     filter_masks_.clear();
     mesh_ = std::move(mesh);
     place_all();
@@ -127,6 +128,7 @@ bool Navigation::ensure_crowd(std::size_t agents) {
     }
     crowd_capacity_ = capacity;
     slots_.assign(static_cast<std::size_t>(capacity), nullptr);
+    slots_used_ = 0;
     dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
     set_crowd_steering_effort(avoid);
     crowd_->setObstacleAvoidanceParams(0, &avoid);
@@ -168,6 +170,7 @@ bool Navigation::place(NavAgent& agent) {
     const int slot = crowd_->addAgent(nearest, &params);
     if (slot < 0) return false;
     slots_[static_cast<std::size_t>(slot)] = &agent;
+    slots_used_ = std::max(slots_used_, static_cast<std::size_t>(slot) + 1);
     agent.slot_ = slot;
     ++placed_;
     agent.take_body();
@@ -283,8 +286,14 @@ void Navigation::physics_step(float step) {
     if (!crowd_ || placed_ == 0) return;
     follow_moved_objects();
     crowd_->update(step, nullptr);
-    check_arrivals();
-    write_back(step);
+    // One pass for both: each agent's arrival and its move are its own, so they are read together
+    // while its lines are at hand.
+    for (std::size_t i = 0; i < slots_used_; ++i) {
+        NavAgent* a = slots_[i];
+        if (!a) continue;
+        check_arrival(*a, static_cast<int>(i));
+        write_back(*a, static_cast<int>(i), step);
+    }
 }
 
 void Navigation::take_heading(NavAgent& agent) {
@@ -296,7 +305,7 @@ void Navigation::take_heading(NavAgent& agent) {
 }
 
 void Navigation::follow_moved_objects() {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (std::size_t i = 0; i < slots_used_; ++i) {
         NavAgent* a = slots_[i];
         if (!a || a->transform().change_count() == a->written_change_) continue;
         // Only turned by code: it walks on from the new heading.
@@ -310,63 +319,56 @@ void Navigation::follow_moved_objects() {
     }
 }
 
-void Navigation::check_arrivals() {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        NavAgent* a = slots_[i];
-        if (!a || !a->has_path_ || a->stopped_) continue;
-        const dtCrowdAgent* ag = crowd_->getAgent(static_cast<int>(i));
-        if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
-            a->has_path_ = false;
-            continue;
-        }
-        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
-        const vec3 at = to_vec(ag->npos);
-        const float near = std::max(a->stopping_distance_, arrival);
-        if (glm::length(a->destination_ - at) <= near) {
-            a->has_path_ = false;
-            crowd_->resetMoveTarget(static_cast<int>(i));
-            continue;
-        }
-        if (!ag->partial) continue;
-        // A partial path is the crowd's longest; at its end the rest is asked for, unless this end is
-        // where the last one ended too: then there is no way on.
-        const vec3 end = to_vec(ag->corridor.getTarget());
-        if (glm::length(end - at) > near + 0.2f) continue;
-        if (a->had_partial_ && glm::length(end - a->partial_end_) < 0.5f) {
-            a->has_path_ = false;
-            crowd_->resetMoveTarget(static_cast<int>(i));
-            continue;
-        }
-        a->had_partial_ = true;
-        a->partial_end_ = end;
-        request_move(*a);
+void Navigation::check_arrival(NavAgent& a, int slot) {
+    if (!a.has_path_ || a.stopped_) return;
+    const dtCrowdAgent* ag = crowd_->getAgent(slot);
+    if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+        a.has_path_ = false;
+        return;
     }
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
+    const vec3 at = to_vec(ag->npos);
+    const float near = std::max(a.stopping_distance_, arrival);
+    if (glm::length(a.destination_ - at) <= near) {
+        a.has_path_ = false;
+        crowd_->resetMoveTarget(slot);
+        return;
+    }
+    if (!ag->partial) return;
+    // A partial path is the crowd's longest; at its end the rest is asked for, unless this end is
+    // where the last one ended too: then there is no way on.
+    const vec3 end = to_vec(ag->corridor.getTarget());
+    if (glm::length(end - at) > near + 0.2f) return;
+    if (a.had_partial_ && glm::length(end - a.partial_end_) < 0.5f) {
+        a.has_path_ = false;
+        crowd_->resetMoveTarget(slot);
+        return;
+    }
+    a.had_partial_ = true;
+    a.partial_end_ = end;
+    request_move(a);
 }
 
-void Navigation::write_back(float step) {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        NavAgent* a = slots_[i];
-        if (!a) continue;
-        const dtCrowdAgent* ag = crowd_->getAgent(static_cast<int>(i));
-        a->velocity_ = to_vec(ag->vel);
-        Transform& t = a->transform();
-        const vec3 position = to_vec(ag->npos) + vec3(0.0f, a->base_offset_, 0.0f);
-        const vec2 heading(a->velocity_.x, a->velocity_.z);
-        if (glm::dot(heading, heading) > 1e-4f) {
-            // Turns toward where it walks, no faster than its angular speed.
-            const float want = glm::degrees(std::atan2(heading.x, heading.y));
-            const float most = a->angular_speed_ * step;
-            a->yaw_ = wrap_degrees(a->yaw_ + std::clamp(wrap_degrees(want - a->yaw_), -most, most));
-            t.set_position_and_rotation(position, angle_axis(a->yaw_, vec3_up));
-        } else if (position != a->written_position_) {
-            t.set_position(position);
-        } else {
-            // Standing still: its object (and every part below it) is left unchanged.
-            continue;
-        }
-        a->written_position_ = position;
-        a->written_change_ = t.change_count();
+void Navigation::write_back(NavAgent& a, int slot, float step) {
+    const dtCrowdAgent* ag = crowd_->getAgent(slot);
+    a.velocity_ = to_vec(ag->vel);
+    Transform& t = a.transform();
+    const vec3 position = to_vec(ag->npos) + vec3(0.0f, a.base_offset_, 0.0f);
+    const vec2 heading(a.velocity_.x, a.velocity_.z);
+    if (glm::dot(heading, heading) > 1e-4f) {
+        // Turns toward where it walks, no faster than its angular speed.
+        const float want = glm::degrees(std::atan2(heading.x, heading.y));
+        const float most = a.angular_speed_ * step;
+        a.yaw_ = wrap_degrees(a.yaw_ + std::clamp(wrap_degrees(want - a.yaw_), -most, most));
+        t.set_position_and_rotation(position, angle_axis(a.yaw_, vec3_up));
+    } else if (position != a.written_position_) {
+        t.set_position(position);
+    } else {
+        // Standing still: its object (and every part below it) is left unchanged.
+        return;
     }
+    a.written_position_ = position;
+    a.written_change_ = t.change_count();
 }
 
 }  // namespace ho

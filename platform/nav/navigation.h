@@ -85,8 +85,8 @@ private:
     bool warp(NavAgent& agent, const vec3& position);
     void take_heading(NavAgent& agent);
     void follow_moved_objects();
-    void check_arrivals();
-    void write_back(float step);
+    void check_arrival(NavAgent& a, int slot);
+    void write_back(NavAgent& a, int slot, float step);
 
     World& world_;
     std::shared_ptr<NavMesh> mesh_;
@@ -96,6 +96,9 @@ private:
     std::vector<NavAgent*> agents_;
     // Crowd slot -> agent.
     std::vector<NavAgent*> slots_;
+    // Slots below this have held an agent since the crowd was made; the rest are empty, and a crowd
+    // made for many agents with a few in it is not walked through to its end three times a step.
+    std::size_t slots_used_ = 0;
     // Area masks given a crowd filter, by filter index.
     std::vector<int> filter_masks_;
     std::filesystem::path cache_folder_;

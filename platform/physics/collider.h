@@ -77,6 +77,7 @@ private:
     int child_index_ = -1;    // place in the body's compound shape
     int overlap_count_ = 0;   // trigger overlaps this collider is part of
     bool pending_ = false;    // waits to be built
+    bool fixed_in_body_ = false;  // one of its body's fixed solids (rigid_body.h)
     vec3 built_scale_{1.0f};
     // Storage outlives the shape that points into it, and the shape the Bullet object using it.
     std::unique_ptr<ShapeStorage> storage_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace ho {
 
@@ -63,6 +64,19 @@ int triangle_of(const btCollisionObject* object, const LocalShapeInfo* info) {
     return object->getUserIndex() == tag_collider && info ? info->m_triangleIndex : -1;
 }
 
+// The layers a Bullet object can be hit on, kept on the object itself: a ray passing a crowd of
+// bodies then reads each one's own line, not its colliders and their objects (PhysicsWorld keeps
+// them up to date as layers change).
+void set_cast_layers(btCollisionObject& object, LayerMask layers) { object.setUserIndex2(static_cast<int>(layers)); }
+LayerMask cast_layers(const btCollisionObject& object) { return static_cast<LayerMask>(object.getUserIndex2()); }
+
+// A body's shape is made of its solid colliders: it can be hit on any of their layers.
+LayerMask layers_of(const RigidBody& body) {
+    LayerMask layers = 0;
+    for (const Collider* c : body.colliders()) layers |= layer_bit(c->object().layer());
+    return layers;
+}
+
 struct CastFilter {
     LayerMask layers;
     bool triggers;
@@ -75,12 +89,11 @@ struct CastFilter {
     // ground casts do) would otherwise run the costly penetration solver against it every step.
     bool admits(const btBroadphaseProxy* proxy) const {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object->getUserIndex() == tag_collider) return admits(static_cast<const Collider*>(object->getUserPointer()));
-        if (object->getUserIndex() != tag_body) return false;
-        const auto* body = static_cast<const RigidBody*>(object->getUserPointer());
-        for (const Collider* c : body->colliders())
-            if (admits(c)) return true;
-        return false;
+        const int tag = object->getUserIndex();
+        if (tag != tag_collider && tag != tag_body) return false;
+        if ((cast_layers(*object) & layers) == 0) return false;
+        // Only a collider's own object is ever a trigger volume (a ghost without contact response).
+        return triggers || (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0;
     }
 };
 
@@ -201,6 +214,30 @@ bool overlap_less(const Collider* a1, const Collider* a2, const Collider* b1, co
     return made_before(a2, b2);
 }
 
+// Bullet brings the bounds of every active object up to date as it steps. A kinematic body the sync
+// placed since the last step has them already, made from the same pose and shape, so its turn would
+// change nothing in the broadphase; skipping it spares a crowd of creatures a second look at their
+// shapes and bounds every step. `placed` is the mark such bodies carry (PhysicsWorld::place).
+class SteppedWorld final : public btDiscreteDynamicsWorld {
+public:
+    SteppedWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                 btCollisionConfiguration* configuration, const int& placed)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), placed_(placed) {}
+
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (!getForceUpdateAllAabbs() && !object->isActive()) continue;
+            if (object->isKinematicObject() && object->getUserIndex() == tag_body && object->getUserIndex3() == placed_)
+                continue;
+            updateSingleAabb(object);
+        }
+    }
+
+private:
+    const int& placed_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -212,8 +249,8 @@ PhysicsWorld::PhysicsWorld(World&)
       ghost_pairs_(std::make_unique<btGhostPairCallback>()),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      dynamics_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          configuration_.get())) {
+      dynamics_(std::make_unique<SteppedWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get(),
+                                               placed_mark_)) {
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghost_pairs_.get());
     dynamics_->setGravity(to_bt(gravity_));
     // Static geometry is re-placed only when code moves it; the rest of the time its bounds stand.
@@ -288,6 +325,7 @@ void PhysicsWorld::add(RigidBody& b) {
     b.registered_ = true;
     b.list_index_ = static_cast<int>(bodies_.size());
     bodies_.push_back(&b);
+    simulated_.push_back(0);
     b.transform().watch_changes();
     b.pending_ = true;
     pending_bodies_.push_back(&b);
@@ -304,8 +342,10 @@ void PhysicsWorld::remove(RigidBody& b) {
     }
     auto index = static_cast<std::size_t>(b.list_index_);
     bodies_[index] = bodies_.back();
+    simulated_[index] = simulated_.back();
     bodies_[index]->list_index_ = static_cast<int>(index);
     bodies_.pop_back();
+    simulated_.pop_back();
     b.list_index_ = -1;
     b.physics_ = nullptr;
 }
@@ -355,6 +395,16 @@ void PhysicsWorld::flush() {
         if (b->shape_dirty_) rebuild_compound(*b);
 }
 
+void PhysicsWorld::prepare_cast() {
+    flush();
+    if (Object::layer_change_count() == seen_layers_) return;
+    for (Collider* c : colliders_)
+        if (c->own_object_) set_cast_layers(*c->own_object_, layer_bit(c->object().layer()));
+    for (RigidBody* b : bodies_)
+        if (b->body_) set_cast_layers(*b->body_, layers_of(*b));
+    seen_layers_ = Object::layer_change_count();
+}
+
 namespace {
 
 btTransform collider_pose(const Collider& c, const vec3& origin) {
@@ -384,6 +434,7 @@ void PhysicsWorld::build(Collider& c) {
     if (body && !c.is_trigger_) {
         body->solids_.push_back(&c);
         body->shape_dirty_ = true;  // the compound is made once all of its colliders are in
+        fix_in_body(c, *body);
         return;
     }
 
@@ -400,6 +451,7 @@ void PhysicsWorld::build(Collider& c) {
     object->setCollisionShape(c.shape_.get());
     object->setUserPointer(&c);
     object->setUserIndex(tag_collider);
+    set_cast_layers(*object, layer_bit(c.object().layer()));
     object->setWorldTransform(collider_pose(c, c.shape_origin()));
     // Static: never moved by the simulation, so its bounds are updated when it is placed, not every
     // step. A volume riding on a body stays awake: Bullet skips pairs whose sides both sleep, and the
@@ -414,6 +466,17 @@ void PhysicsWorld::build(Collider& c) {
         c.trigger_index_ = static_cast<int>(triggers_.size());
         triggers_.push_back(&c);
     }
+}
+
+// A solid on its body's own object, its shape at the object's origin, keeps one pose in the compound
+// whatever the body does. Its body's moves look after it, and the scan for moved colliders skips it.
+void PhysicsWorld::fix_in_body(Collider& c, RigidBody& body) {
+    if (&body.object() != &c.object() || c.shape_origin() != vec3(0.0f)) return;
+    if (body.fixed_solids_ > 0 && body.fixed_solids_scale_ != c.built_scale_) return;
+    c.fixed_in_body_ = true;
+    ++body.fixed_solids_;
+    body.fixed_solids_scale_ = c.built_scale_;
+    collider_transforms_[static_cast<std::size_t>(c.list_index_)] = nullptr;
 }
 
 void PhysicsWorld::wake_bodies_around(const btCollisionObject& object) {
@@ -440,6 +503,11 @@ void PhysicsWorld::unbuild(Collider& c) {
         }
         if (body) std::erase(body->riders_, &c);
     } else if (body) {
+        if (c.fixed_in_body_) {
+            c.fixed_in_body_ = false;
+            --body->fixed_solids_;
+            collider_transforms_[static_cast<std::size_t>(c.list_index_)] = &c.transform();
+        }
         std::erase(body->solids_, &c);
         // At once: the compound must stop pointing at the shape before it goes.
         if (body->body_) rebuild_compound(*body);
@@ -458,6 +526,7 @@ void PhysicsWorld::build(RigidBody& b) {
     btRigidBody* rb = b.body_.get();
     rb->setUserPointer(&b);
     rb->setUserIndex(tag_body);
+    set_cast_layers(*rb, 0);  // no solids yet
     // Gravity is the body's own choice; the world's setting never overwrites it.
     rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     if (b.is_kinematic_) {
@@ -473,6 +542,7 @@ void PhysicsWorld::build(RigidBody& b) {
     b.early_angular_velocity_ = vec3(0.0f);
     int group = b.is_kinematic_ ? group_kinematic : group_dynamic;
     dynamics_->addRigidBody(rb, group, mask_of(group));
+    simulated_[static_cast<std::size_t>(b.list_index_)] = !b.is_kinematic_;
     if (!b.is_kinematic_ && !(b.mass_ > 0.0f && std::isfinite(b.mass_))) {
         log_error("mass {} of '{}' is not positive; the body weighs 1 kg", b.mass_, b.object().path());
     }
@@ -493,6 +563,7 @@ void PhysicsWorld::build(RigidBody& b) {
 
 void PhysicsWorld::unbuild(RigidBody& b) {
     if (!b.body_) return;
+    simulated_[static_cast<std::size_t>(b.list_index_)] = 0;
     dynamics_->removeRigidBody(b.body_.get());
     b.body_.reset();
     b.compound_.reset();
@@ -525,6 +596,8 @@ void PhysicsWorld::rebuild_compound(RigidBody& b) {
     // Out and back in, so Bullet forgets the pairs and contacts of the old shape.
     dynamics_->removeRigidBody(rb);
     rb->setCollisionShape(compound.get());
+    set_cast_layers(*rb, layers_of(b));
+    rb->setUserIndex3(-1);  // back in the world with bounds of its own making: the step makes them again
     b.compound_ = std::move(compound);
     b.apply_mass();
     int group = b.is_kinematic_ ? group_kinematic : group_dynamic;
@@ -566,34 +639,64 @@ void PhysicsWorld::place_in_body(Collider& c) {
 
 void PhysicsWorld::sync_transforms() {
     flush();
-    changed_bodies_.clear();
     changed_colliders_.clear();
     // No collider or body moved since the last look (the simulation's own moves are cleared as it
     // writes them back): most steps of a level, whose thousands of colliders stand still.
     if (Transform::watched_change_count() == seen_changes_) return;
-    for (RigidBody* b : bodies_)
-        if (b->body_ && b->transform().has_changed()) changed_bodies_.push_back(b);
-    // Most frames nothing static moved; the flags are read straight from the transforms.
-    for (std::size_t i = 0; i < collider_transforms_.size(); ++i)
-        if (collider_transforms_[i]->has_changed() && colliders_[i]->shape_) changed_colliders_.push_back(colliders_[i]);
-    if (changed_bodies_.empty() && changed_colliders_.empty()) {
-        seen_changes_ = Transform::watched_change_count();
-        return;
-    }
+    // Colliders first: placing a body clears its transform's flag, which its colliders may share.
+    find_moved_colliders();
+    place_moved_bodies();
+    place_moved_colliders();
+    flush();
+    seen_changes_ = Transform::watched_change_count();
+}
 
-    for (RigidBody* b : changed_bodies_) {
-        btRigidBody* rb = b->body_.get();
-        btTransform pose = to_bt(b->transform().position(), b->transform().rotation());
-        if (bullet::same_place(rb->getWorldTransform(), pose)) continue;
-        rb->setWorldTransform(pose);
-        // A kinematic body keeps its last pose as the start of this step's motion; a dynamic one is
-        // teleported, velocity and all.
-        if (!b->is_kinematic_) {
-            rb->setInterpolationWorldTransform(pose);
-            rb->activate(true);
-        }
-        dynamics_->updateSingleAabb(rb);
+void PhysicsWorld::find_moved_colliders() {
+    // Most frames nothing static moved; the flags are read straight from the transforms. A body's
+    // fixed solids have none listed here.
+    for (std::size_t i = 0; i < collider_transforms_.size(); ++i) {
+        const Transform* t = collider_transforms_[i];
+        if (t && t->has_changed() && colliders_[i]->shape_) changed_colliders_.push_back(colliders_[i]);
     }
+}
+
+void PhysicsWorld::place_moved_bodies() {
+    bool rescaled = false;
+    for (RigidBody* b : bodies_) {
+        if (!b->body_) continue;
+        Transform& t = b->transform();
+        if (!t.has_changed()) continue;
+        // Rescaled: its fixed solids are looked at with the other moved colliders, and rebuilt.
+        if (b->fixed_solids_ > 0 && t.lossy_scale() != b->fixed_solids_scale_) {
+            for (Collider* c : b->solids_)
+                if (c->fixed_in_body_) changed_colliders_.push_back(c);
+            rescaled = true;
+        }
+        place(*b);
+        t.clear_changed();
+    }
+    // In the order of the scan, as if it had found them.
+    if (rescaled)
+        std::sort(changed_colliders_.begin(), changed_colliders_.end(),
+                  [](const Collider* a, const Collider* b) { return a->list_index_ < b->list_index_; });
+}
+
+void PhysicsWorld::place(RigidBody& b) {
+    btRigidBody* rb = b.body_.get();
+    btTransform pose = to_bt(b.transform().position(), b.transform().rotation());
+    if (bullet::same_place(rb->getWorldTransform(), pose)) return;
+    rb->setWorldTransform(pose);
+    // A kinematic body keeps its last pose as the start of this step's motion; a dynamic one is
+    // teleported, velocity and all.
+    if (!b.is_kinematic_) {
+        rb->setInterpolationWorldTransform(pose);
+        rb->activate(true);
+    }
+    dynamics_->updateSingleAabb(rb);
+    if (b.is_kinematic_) rb->setUserIndex3(placed_mark_);
+}
+
+void PhysicsWorld::place_moved_colliders() {
     for (Collider* c : changed_colliders_) {
         if (!c->shape_) continue;  // taken out by an earlier entry
         // Moved under another body (or out from under one), or resized: built afresh.
@@ -608,10 +711,7 @@ void PhysicsWorld::sync_transforms() {
             place_in_body(*c);
     }
     // After all of them: several components may share one transform.
-    for (RigidBody* b : changed_bodies_) b->transform().clear_changed();
     for (Collider* c : changed_colliders_) c->transform().clear_changed();
-    flush();
-    seen_changes_ = Transform::watched_change_count();
 }
 
 namespace {
@@ -630,9 +730,11 @@ void PhysicsWorld::write_back() {
     // The moves written here are cleared as they are made; if nothing else had moved since the
     // last look, and the moves left nothing under the bodies to move along, none has after this.
     bool nothing_else_moved = Transform::watched_change_count() == seen_changes_;
-    for (RigidBody* b : bodies_) {
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        // Read from the list: a crowd of kinematic creatures is passed over without a look at each.
+        if (!simulated_[i]) continue;
+        RigidBody* b = bodies_[i];
         btRigidBody* rb = b->body_.get();
-        if (!rb || b->is_kinematic_) continue;
         // The step that puts a body to sleep still moved it.
         bool active = rb->isActive();
         if (!active && !b->awake_) continue;
@@ -658,6 +760,9 @@ void PhysicsWorld::physics_step(float step) {
     sync_transforms();
     forget_trigger_contacts();
     dynamics_->stepSimulation(step, 0, step);
+    // Bodies placed from now on are placed for the next step (marks stay non-negative; Bullet's
+    // own default is -1).
+    placed_mark_ = placed_mark_ == std::numeric_limits<int>::max() ? 0 : placed_mark_ + 1;
     write_back();
     find_overlaps();
     dispatch(events_);
@@ -822,7 +927,7 @@ bool PhysicsWorld::admits_hits(float& max_distance, const vec3& origin, float ra
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const vec3& origin, const vec3& direction, float max_distance,
                                                 LayerMask layer_mask, QueryTriggers triggers) {
-    flush();
+    prepare_cast();
     float length = glm::length(direction);
     if (!(length > 0.0f) || !std::isfinite(length) || !admits_hits(max_distance, origin, 0.0f)) return std::nullopt;
     vec3 dir = direction / length;
@@ -834,7 +939,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const vec3& origin, const vec3& 
 
 std::vector<RaycastHit> PhysicsWorld::raycast_all(const vec3& origin, const vec3& direction, float max_distance,
                                                   LayerMask layer_mask, QueryTriggers triggers) {
-    flush();
+    prepare_cast();
     float length = glm::length(direction);
     if (!(length > 0.0f) || !std::isfinite(length) || !admits_hits(max_distance, origin, 0.0f)) return {};
     vec3 dir = direction / length;
@@ -846,7 +951,7 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(const vec3& origin, const vec3
 
 std::optional<RaycastHit> PhysicsWorld::spherecast(const vec3& origin, float radius, const vec3& direction,
                                                    float max_distance, LayerMask layer_mask, QueryTriggers triggers) {
-    flush();
+    prepare_cast();
     float length = glm::length(direction);
     if (!(radius > 0.0f) || !(length > 0.0f) || !std::isfinite(length) || !admits_hits(max_distance, origin, radius))
         return std::nullopt;
@@ -862,7 +967,7 @@ std::optional<RaycastHit> PhysicsWorld::spherecast(const vec3& origin, float rad
 
 std::vector<RaycastHit> PhysicsWorld::spherecast_all(const vec3& origin, float radius, const vec3& direction,
                                                      float max_distance, LayerMask layer_mask, QueryTriggers triggers) {
-    flush();
+    prepare_cast();
     float length = glm::length(direction);
     if (!(radius > 0.0f) || !(length > 0.0f) || !std::isfinite(length) || !admits_hits(max_distance, origin, radius))
         return {};

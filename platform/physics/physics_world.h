@@ -124,6 +124,8 @@ private:
     void rebuild(RigidBody& body);
 
     void flush();
+    // Before a cast: everything built, and the layers its filter reads as the objects have them now.
+    void prepare_cast();
     void build(Collider& collider);
     void unbuild(Collider& collider);
     void make_pending(Collider& collider);
@@ -132,6 +134,11 @@ private:
     void rebuild_compound(RigidBody& body);
     static btTransform child_pose(const Collider& collider, const RigidBody& body);
     void place(Collider& collider);
+    void place(RigidBody& body);
+    void fix_in_body(Collider& collider, RigidBody& body);
+    void find_moved_colliders();
+    void place_moved_bodies();
+    void place_moved_colliders();
     void wake_bodies_around(const btCollisionObject& object);
     void place_in_body(Collider& collider);
     RigidBody* nearest_body(const Object& object) const;
@@ -148,6 +155,9 @@ private:
     bool admits_hits(float& max_distance, const vec3& origin, float radius) const;
 
     vec3 gravity_{0.0f, -9.81f, 0.0f};
+    // What kinematic bodies placed since the last step carry, so the step does not place them again.
+    // Declared before the Bullet world, which reads it.
+    int placed_mark_ = 0;
     std::unique_ptr<btCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     // Outlives the broadphase, whose pair cache calls it.
@@ -157,10 +167,15 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
 
     std::vector<Collider*> colliders_;  // enabled, built or not
-    std::vector<Transform*> collider_transforms_;  // the same order
+    // The same order; null for a body's fixed solids, whose moves are their body's (rigid_body.h).
+    std::vector<Transform*> collider_transforms_;
     // Transform::watched_change_count() when every collider and body was last in its place.
     unsigned long long seen_changes_ = ~0ull;
+    // Object::layer_change_count() when the layers kept on the Bullet objects were last made right.
+    unsigned long long seen_layers_ = ~0ull;
     std::vector<RigidBody*> bodies_;
+    // The same order: 1 for a body in the world that the simulation moves (not kinematic).
+    std::vector<unsigned char> simulated_;
     std::vector<Collider*> triggers_;   // built trigger volumes
     std::vector<Collider*> pending_colliders_;
     std::vector<RigidBody*> pending_bodies_;
@@ -170,7 +185,6 @@ private:
     std::vector<TriggerEvent> queued_exits_;
     std::vector<TriggerEvent> events_;
     std::vector<Collider*> changed_colliders_;
-    std::vector<RigidBody*> changed_bodies_;
 };
 
 }  // namespace ho

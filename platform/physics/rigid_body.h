@@ -96,6 +96,10 @@ private:
     vec3 early_angular_velocity_{0.0f};
     std::vector<Collider*> solids_;
     std::vector<Collider*> riders_;  // trigger volumes that move with the body
+    // Solids on the body's own object with their shape at its origin, all built at this scale: they sit
+    // still in the compound however the body moves, so a move looks at them only if the scale changed.
+    int fixed_solids_ = 0;
+    vec3 fixed_solids_scale_{1.0f};
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<btRigidBody> body_;
 };

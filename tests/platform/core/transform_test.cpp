@@ -5,6 +5,9 @@
 
 #include <glm/gtx/string_cast.hpp>
 
+#include <functional>
+#include <tuple>
+
 using namespace core_test;
 using ho::euler;
 using ho::Object;
@@ -204,6 +207,32 @@ TEST_F(TransformTest, ChangedFlagIsSetByAMoveAndOnChildrenOfAMovedParent) {
     (void)grandchild->transform().rotation();
     EXPECT_EQ(changed(), (std::vector<bool>{false, false, false, false}));
     EXPECT_EQ(counts(), before);
+}
+
+// Physics skips its scan while this count stands still: it must move whenever a watched transform
+// or anything above it moves, including above a watched part that was moved under a new parent.
+TEST_F(TransformTest, WatchedCountMovesWithEveryMoveAboveAWatchedTransform) {
+    Object* root = world.create_object("Root");
+    Object* part = root->create_child("Part")->create_child("Watched");
+    part->transform().watch_changes();
+    Object* other = world.create_object("Other");
+    Object* other_leaf = other->create_child("Leaf");
+    Object* holder = world.create_object("Holder");
+    const std::vector<std::tuple<const char*, std::function<void()>, bool>> moves = {
+        {"root moved", [&] { root->transform().set_position({1, 0, 0}); }, true},
+        {"the watched part turned", [&] { part->transform().set_local_rotation(euler(0, 30, 0)); }, true},
+        {"an unwatched tree moved", [&] { other->transform().set_position({0, 2, 0}); }, false},
+        {"an unwatched leaf moved", [&] { other_leaf->transform().set_local_position({0, 0, 3}); }, false},
+        {"the watched part put under the holder", [&] { part->set_parent(holder); }, true},
+        {"the holder moved", [&] { holder->transform().set_position({0, 0, 5}); }, true},
+    };
+    for (const auto& [name, move, counted] : moves) {
+        SCOPED_TRACE(name);
+        const unsigned long long before = ho::Transform::watched_change_count();
+        move();
+        EXPECT_EQ(ho::Transform::watched_change_count() != before, counted);
+    }
+    EXPECT_TRUE(near(part->transform().position(), {1, 0, 5}));
 }
 
 struct ReparentCase {
