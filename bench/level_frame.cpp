@@ -27,12 +27,11 @@ namespace {
 
 struct Level {
     ho::World world;
-    Level() {
+    explicit Level(const char* scene = std::getenv("HO_BENCH_SCENE")) {
         ho::Log::set_echo(false);
         game::RunOptions options;
         options.headless = true;
         options.frames = 1;
-        const char* scene = std::getenv("HO_BENCH_SCENE");
         options.scene = scene ? scene : "woodland";
         options.content_dir = HO_CONTENT_DIR;
         if (const char* level = std::getenv("HO_BENCH_LEVEL")) options.level = std::atoi(level);
@@ -65,7 +64,8 @@ BENCHMARK(BM_LogicAndPhysics)->Unit(benchmark::kMicrosecond);
 // squirrel walks the same way in both.
 void level_frames(benchmark::State& state, bool enemies_on) {
     if (!std::getenv("HO_BENCH_LEVEL")) setenv("HO_BENCH_LEVEL", "9", 0);
-    Level fresh;
+    // Only the level scene (build index 1) stages a level's creatures, whatever HO_BENCH_SCENE says.
+    Level fresh("1");
     ho::World& world = fresh.world;
     const int levelload = std::atoi(std::getenv("HO_BENCH_LEVEL"));
     ho::Object* enemies = world.find("Level " + std::to_string(levelload + 1));
