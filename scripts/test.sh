@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize -j "$(nproc)" "$@"
-# The tests that start threads of the game's own once more under ThreadSanitizer: the advert networks
-# call back from worker threads, and the woodland makes its meshes on several. Only the programs those
-# tests need are built there.
+# Every test that starts a thread once more under ThreadSanitizer (those labelled `threads`, which the
+# tsan preset builds and runs): the advert networks' workers, the woodland's mesh threads, the music
+# made ahead, the audio device's mix in each run of the game, the software GL driver's threads.
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
-ctest --preset tsan -j "$(nproc)" -R '^(Ads|Woodland)'
+ctest --preset tsan -j "$(nproc)"
 # Each fuzz target for a short while: long enough to catch a reader that breaks on the seeds or
 # their first mutations. scripts/fuzz.sh --runs N runs them for longer.
 ./scripts/fuzz.sh --time "${HO_FUZZ_SECONDS:-30}"

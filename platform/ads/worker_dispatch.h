@@ -2,9 +2,11 @@
 // The networks' worker threads. Work dispatched during a frame runs on a thread of its own, beside
 // the main thread's frame, as a phone's advert service calls back; the frame joins every worker at
 // its end, so what they posted to the next-frame queue is there, in dispatch order, when the next
-// frame starts. A headless run thus stays the same run, and ThreadSanitizer sees the real overlap.
+// frame starts, and what they logged is written then, in the same order. A headless run thus stays
+// the same run, its log included, and ThreadSanitizer sees the real overlap.
 
 #include "platform/ads/main_thread_queue.h"
+#include "platform/core/log.h"
 
 #include <functional>
 #include <memory>
@@ -30,6 +32,7 @@ private:
     struct Worker {
         std::thread thread;
         std::unique_ptr<MainThreadQueue::Batch> posts;
+        std::unique_ptr<Log::Held> lines;
     };
     MainThreadQueue& queue_;
     std::vector<Worker> workers_;

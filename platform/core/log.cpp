@@ -24,6 +24,23 @@ LogState& state() {
     return s;
 }
 
+thread_local Log::Held* held_lines = nullptr;
+
+void write_line(LogLine line) {
+    LogState& s = state();
+    std::vector<Log::Sink> sinks;
+    {
+        std::lock_guard lock(s.mutex);
+        s.recent.push_back(line);
+        while (s.recent.size() > Log::keep_lines) s.recent.pop_front();
+        sinks.reserve(s.sinks.size());
+        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+        if (s.echo) std::fprintf(stderr, "[%s] %s\n", to_string(line.level), line.text.c_str());
+    }
+    std::lock_guard calls(s.sink_calls);
+    for (auto& sink : sinks) sink(line);
+}
+
 }  // namespace
 
 const char* to_string(LogLevel level) {
@@ -36,19 +53,19 @@ const char* to_string(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string text) {
-    LogState& s = state();
-    std::vector<Sink> sinks;
     LogLine line{level, std::move(text)};
-    {
-        std::lock_guard lock(s.mutex);
-        s.recent.push_back(line);
-        while (s.recent.size() > keep_lines) s.recent.pop_front();
-        sinks.reserve(s.sinks.size());
-        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
-        if (s.echo) std::fprintf(stderr, "[%s] %s\n", to_string(level), line.text.c_str());
+    if (held_lines) {
+        held_lines->push_back(std::move(line));
+        return;
     }
-    std::lock_guard calls(s.sink_calls);
-    for (auto& sink : sinks) sink(line);
+    write_line(std::move(line));
+}
+
+Log::Hold::Hold(Held& into) : previous_(held_lines) { held_lines = &into; }
+Log::Hold::~Hold() { held_lines = previous_; }
+
+void Log::write_held(Held lines) {
+    for (LogLine& line : lines) write_line(std::move(line));
 }
 
 int Log::add_sink(Sink sink) {

@@ -25,6 +25,22 @@ public:
 
     static void write(LogLevel level, std::string text);
 
+    // While a hold is open on a thread, the lines written there wait in it until `write_held` writes
+    // them, in their order. The advert networks' workers hold theirs until the frame joins them, so
+    // where their lines fall in the log never depends on how the threads were timed.
+    using Held = std::vector<LogLine>;
+    class Hold {
+    public:
+        explicit Hold(Held& into);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Held* previous_;
+    };
+    static void write_held(Held lines);
+
     // Sinks are looked up by id so a test can remove the one it added.
     static int add_sink(Sink sink);
     static void remove_sink(int id);

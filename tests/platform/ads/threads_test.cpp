@@ -55,10 +55,11 @@ TEST_F(AdsThreads, WorkPostedWhileTheQueueDrainsWaitsForTheNextFrame) {
 }
 
 // Start-up and app-state handlers from several worker threads at once, while the main thread runs
-// its frames; each hands its work over, and the work arrives on the main thread in the order the
-// workers were dispatched, whatever the threads' timing.
+// its frames; each hands its work over, and the work arrives on the main thread, and the lines the
+// handlers logged reach the log, in the order the workers were dispatched, whatever the threads' timing.
 TEST_F(AdsThreads, AStormOfStartAndAppStateHandlersHandsEveryPieceOfWorkToTheMainThread) {
     constexpr int subscribers = 5, starts_per_round = 6, rounds = 12;
+    LogCapture log;
     settings({{"ads", {{"primary", {{"latency", 0.05}}}}}});
     PrimaryAdNetwork& primary = services->primary();
     Device& device = world.service<Device>();
@@ -98,6 +99,11 @@ TEST_F(AdsThreads, AStormOfStartAndAppStateHandlersHandsEveryPieceOfWorkToTheMai
     EXPECT_EQ(handlers_on_workers, 1 + rounds * (starts_per_round + subscribers));
     EXPECT_EQ(work_off_main, 0);
     EXPECT_EQ(arrived, expected);
+    std::vector<std::string> logged, expected_lines;
+    for (const std::string& line : log.texts())
+        if (line.starts_with("handler ")) logged.push_back(line);
+    for (const std::string& what : expected) expected_lines.push_back("handler " + what + " ran");
+    EXPECT_EQ(logged, expected_lines);
 }
 
 TEST_F(AdsThreads, AnUnsubscribedHandlerHearsNothingMore) {
