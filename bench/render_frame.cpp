@@ -380,9 +380,16 @@ struct Bare {
         if (ours().flush_corners() && (unflushed += d.count) >= ours().flush_corners()) {
             glFlush();
             unflushed = 0;
+            // And, as ours does, the batch before last waited for.
+            if (flushed) {
+                glClientWaitSync(flushed, 0, FrameRenderer::batch_wait_ns);
+                glDeleteSync(flushed);
+            }
+            flushed = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         }
     }
     long unflushed = 0;
+    GLsync flushed = nullptr;
 
     void frame() {
         const RenderEnvironment& env = woodland().world.service<RenderSettings>().environment();

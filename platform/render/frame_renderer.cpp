@@ -286,6 +286,7 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
 }
 
 FrameRenderer::~FrameRenderer() {
+    if (flushed_) glDeleteSync(flushed_);
     // The rest goes first, so that the meshes' data read back out of GL can take its place; and the
     // biggest meshes first, so that each can take the place of the one let go just before it.
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
@@ -415,10 +416,20 @@ void FrameRenderer::draw(const GpuMesh& mesh) {
         glDrawArrays(GL_TRIANGLES, 0, mesh.element_count);
     else
         glDrawElements(GL_TRIANGLES, mesh.element_count, mesh.index_type, nullptr);
-    if (flush_corners_ && (unflushed_corners_ += mesh.element_count) >= flush_corners_) {
-        glFlush();
-        unflushed_corners_ = 0;
+    if (flush_corners_ && (unflushed_corners_ += mesh.element_count) >= flush_corners_) send_work_on();
+}
+
+void FrameRenderer::send_work_on() {
+    glFlush();
+    unflushed_corners_ = 0;
+    // Each flushed batch waits in the rasteriser's queue with all its triangles until its threads
+    // get to it, and the queue grows for as long as they are behind: by tens of megabytes in a
+    // frame of the level. Waiting for the batch before last keeps one drawn while the next is made.
+    if (flushed_) {
+        glClientWaitSync(flushed_, 0, batch_wait_ns);
+        glDeleteSync(flushed_);
     }
+    flushed_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 GLuint FrameRenderer::gpu_texture(const Texture& texture) {

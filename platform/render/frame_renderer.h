@@ -63,6 +63,8 @@ public:
     static constexpr int cache_keep_frames = 120;
     // Triangle corners drawn between flushes, under a software rasteriser.
     static constexpr long software_flush_corners = 3 * 8192;
+    // How long a flush waits at most for the batch before it; past that, drawing goes on regardless.
+    static constexpr GLuint64 batch_wait_ns = 1'000'000'000;
 
     // Null, and the reason in `error`, when the shaders or the shadow map cannot be made.
     static std::unique_ptr<FrameRenderer> create(GlProfile profile, std::string* error);
@@ -158,6 +160,8 @@ private:
     // Reads a held mesh's data back into it and lets its GL objects go.
     void release(GpuMesh& entry);
     void draw(const GpuMesh& mesh);
+    // Under a software rasteriser: hands the batch drawn so far on, once the one before it is done.
+    void send_work_on();
     GLuint gpu_texture(const Texture& texture);
     void evict_unused();
     mat4 fit_shadow(const Camera& camera, float aspect, const quat& light_rotation, float shadow_distance,
@@ -183,6 +187,7 @@ private:
     long frame_ = 0;
     long flush_corners_ = 0;
     long unflushed_corners_ = 0;
+    GLsync flushed_ = nullptr;  // the last batch handed on
     std::size_t uploaded_bytes_ = 0;
     FrameStats stats_;
     bool culling_ = true;
