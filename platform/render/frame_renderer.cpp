@@ -542,6 +542,15 @@ bool FrameRenderer::prepare(World& world, std::size_t budget) {
     return true;
 }
 
+void FrameRenderer::prepare_in_steps(World& world, std::size_t step) {
+    for (bool done = false; !done;) {
+        const std::size_t before = uploaded_bytes_;
+        done = prepare(world, step);
+        // Not for a creature's few kilobytes: going through the heap would cost more than it gives.
+        if (uploaded_bytes_ - before >= step / 4) give_back_free_pages();
+    }
+}
+
 void FrameRenderer::render(World& world, const RenderTarget& target) { render_in_bands(world, target, target.height, {}); }
 
 void FrameRenderer::render_in_bands(World& world, const RenderTarget& band, int picture_height,

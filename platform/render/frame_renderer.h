@@ -63,6 +63,8 @@ public:
     static constexpr int cache_keep_frames = 120;
     // Triangle corners drawn between flushes, under a software rasteriser.
     static constexpr long software_flush_corners = 3 * 8192;
+    // Mesh data prepare_in_steps uploads between giving back pages.
+    static constexpr std::size_t prepare_step = 4u << 20;
     // How long a flush waits at most for the batch before it; past that, drawing goes on regardless.
     static constexpr GLuint64 batch_wait_ns = 1'000'000'000;
 
@@ -83,6 +85,9 @@ public:
     // Uploads what a frame of `world` would draw now, ahead of the frame: about `budget` bytes of it
     // a call (a whole mesh at least), so the work can be spread out. True once all of it is up.
     bool prepare(World& world, std::size_t budget = std::numeric_limits<std::size_t>::max());
+    // All of it, `step` bytes at a time, giving back the pages of the packed data let go of after
+    // each, so the process never holds all of that data and all of its GL buffers at once.
+    void prepare_in_steps(World& world, std::size_t step = prepare_step);
     const FrameStats& stats() const { return stats_; }
     // Leaving out what lies wholly outside the view and the shadow map's reach; on unless switched
     // off to measure what it saves.

@@ -108,6 +108,10 @@ void pack_draw_only_meshes(World& world) {
         if (Mesh* mesh = r->resolved_mesh(); mesh && mesh->draw_only) mesh->pack();
     // The arrays let go of leave holes all through the heap, which count against the process until
     // something happens to fill them.
+    give_back_free_pages();
+}
+
+void give_back_free_pages() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

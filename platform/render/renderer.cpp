@@ -28,6 +28,8 @@ bool Renderer::attach(Window* window) {
         return false;
     }
     window_ = window;
+    // The scene there is now goes up before anything of the first frame is made.
+    frame_->prepare_in_steps(world_);
     // A window closed before the renderer goes takes the renderer's GL objects with it, in time.
     close_listener_ = window->add_close_listener([this, window] {
         // Another context may be current by now, and the draw-only meshes' data is read back from
@@ -45,6 +47,9 @@ bool Renderer::draw_frame() {
     int width = 0, height = 0;
     window_->drawable_size(&width, &height);
     if (width <= 0 || height <= 0) return false;
+    // What is new (a scene's worth after a load) goes up ahead, in steps, as for a screenshot: the
+    // frame would upload it all at once, while the packed data it replaces still counts.
+    frame_->prepare_in_steps(world_);
     frame_->render(world_, RenderTarget{0, width, height});
     return true;
 }

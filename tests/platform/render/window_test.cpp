@@ -154,6 +154,7 @@ TEST_F(WindowTest, RendererDrawsIntoTheWindowAndReadsTheFrameBackUpright) {
     EXPECT_EQ(renderer.stats().camera, camera);
     EXPECT_EQ(renderer.stats().drawn, 2);
     EXPECT_TRUE(renderer.stats().shadow_pass);
+    EXPECT_EQ(renderer.stats().uploaded_bytes, 0u) << "all uploaded ahead, in steps";
     auto image = load_png(png_path("window"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 320);
