@@ -13,6 +13,7 @@
 #include "platform/core/math.h"
 #include "platform/render/gl_context.h"
 #include "platform/render/packed_mesh.h"
+#include "platform/render/render_settings.h"
 
 #include <epoxy/gl.h>
 
@@ -58,7 +59,6 @@ struct FrameStats {
 
 class FrameRenderer {
 public:
-    static constexpr int shadow_map_size = 2048;
     // Frames a mesh or texture may go undrawn before its GL objects are let go.
     static constexpr int cache_keep_frames = 120;
     // Triangle corners drawn between flushes, under a software rasteriser.
@@ -69,7 +69,7 @@ public:
     static constexpr GLuint64 batch_wait_ns = 1'000'000'000;
 
     // Null, and the reason in `error`, when the shaders or the shadow map cannot be made.
-    static std::unique_ptr<FrameRenderer> create(GlProfile profile, std::string* error);
+    static std::unique_ptr<FrameRenderer> create(GlProfile profile, std::string* error, const RenderQuality& quality = {});
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -98,6 +98,8 @@ public:
     std::size_t uploaded_bytes() const { return uploaded_bytes_; }
     // Triangle corners drawn between flushes; 0 where the GL is a GPU's and is never flushed mid-frame.
     long flush_corners() const { return flush_corners_; }
+    bool software_rasteriser() const { return flush_corners_ > 0; }
+    int shadow_map_size() const { return shadow_map_size_; }
     std::size_t cached_textures() const { return textures_.size(); }
 
 private:
@@ -159,7 +161,8 @@ private:
     };
 
     FrameRenderer() = default;
-    bool init(GlProfile profile, std::string* error);
+    bool init(GlProfile profile, const RenderQuality& quality, std::string* error);
+    bool make_shadow_map(const RenderQuality& quality, std::string* error);
     GpuMesh* gpu_mesh(Mesh& mesh);
     void upload(GpuMesh& entry, const PackedMesh& data);
     // Reads a held mesh's data back into it and lets its GL objects go.
@@ -179,6 +182,7 @@ private:
     DepthProgram depth_{};
     SkyProgram sky_{};
     UiProgram ui_{};
+    int shadow_map_size_ = 0;
     GLuint shadow_texture_ = 0;
     GLuint shadow_framebuffer_ = 0;
     GLuint white_texture_ = 0;

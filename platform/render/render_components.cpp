@@ -1,6 +1,7 @@
 #include "platform/render/render_components.h"
 
 #include "platform/core/log.h"
+#include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/render/mesh_builder.h"
 
@@ -160,6 +161,25 @@ float haze_visibility(const RenderEnvironment& env, float distance) {
     if (!env.haze) return 1.0f;
     const float d = env.haze_density * std::max(distance, 0.0f);
     return std::exp(-d * d);
+}
+
+namespace {
+
+double setting_within(const Settings& settings, const char* name, double fallback, double low, double high) {
+    const std::string path = fmt::format("render.{}", name);
+    const double asked = settings.get_number(path, fallback);
+    const double kept = std::clamp(asked, low, high);
+    if (kept != asked) log_warning("settings: {} is {}; {} is used, the nearest of {} to {}", path, asked, kept, low, high);
+    return kept;
+}
+
+}  // namespace
+
+RenderQuality render_quality_from(const Settings& settings, const RenderQuality& defaults) {
+    RenderQuality q = defaults;
+    q.shadow_map_size = static_cast<int>(setting_within(settings, "shadow_map_size", q.shadow_map_size, 64, 8192));
+    q.shadow_depth_bits = setting_within(settings, "shadow_depth_bits", q.shadow_depth_bits, 16, 24) > 16 ? 24 : 16;
+    return q;
 }
 
 FogTint fog_tint(const vec4& color) {

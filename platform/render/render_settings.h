@@ -1,9 +1,12 @@
 #pragma once
 // How the world looks apart from its objects: fog, ambient light, the sky and the sun's shadow
-// reach. One set per world, as a service; a scene sets it through a SceneLighting component.
+// reach. One set per world, as a service; a scene sets it through a SceneLighting component. Beside
+// it, what the renderer asks of GL: the shadow map's size and depth.
 
 #include "platform/core/math.h"
 #include "platform/core/world.h"
+
+#include <cstddef>
 
 namespace ho {
 
@@ -38,11 +41,31 @@ struct RenderEnvironment {
     float shadow_distance = 45.0f;
 };
 
+// What the renderer asks of GL for its pictures, taken when a renderer is made, so that each kind of
+// device can choose: a software rasteriser pays in memory for every texel a phone's GPU holds.
+struct RenderQuality {
+    // The sun's shadow map, texels a side, and bits of depth a texel (16 or 24). Its depth spans a
+    // few hundred metres at most, which 16 bits cut into steps of millimetres: the level's pictures
+    // are the same as with 24, within a handful of pixels, in half the memory.
+    int shadow_map_size = 2048;
+    int shadow_depth_bits = 16;
+};
+
+class Settings;
+
+// The quality a settings file asks for under "render" ("shadow_map_size", "shadow_depth_bits"),
+// each missing one as `defaults` has it; a value out of its range is one warning line and the
+// nearest it allows.
+RenderQuality render_quality_from(const Settings& settings, const RenderQuality& defaults = {});
+
 class RenderSettings : public Subsystem, public RenderEnvironment {
 public:
     explicit RenderSettings(World&) {}
     void assign(const RenderEnvironment& environment) { static_cast<RenderEnvironment&>(*this) = environment; }
     const RenderEnvironment& environment() const { return *this; }
+
+    // Not a scene's to set: SceneLighting assigns the environment only.
+    RenderQuality quality;
 };
 
 // What the fog leaves of a colour seen at `distance`: 1 is untouched, 0 is all fog colour. The

@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/offscreen_target.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/window.h"
 
 namespace ho {
@@ -22,7 +23,7 @@ bool Renderer::attach(Window* window) {
     if (!window) return true;
     window->make_current();
     std::string error;
-    frame_ = FrameRenderer::create(window->profile(), &error);
+    frame_ = FrameRenderer::create(window->profile(), &error, world_.service<RenderSettings>().quality);
     if (!frame_) {
         log_error("the renderer cannot draw: {}", error);
         return false;

@@ -4,6 +4,7 @@
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl_context.h"
 #include "platform/render/render_components.h"
+#include "platform/render/render_settings.h"
 
 #include <algorithm>
 
@@ -37,7 +38,7 @@ std::optional<PixelImage> capture_world(World& world, int width, int height, std
     std::optional<PixelImage> picture;
     {
         // GL objects go before their context does.
-        auto renderer = FrameRenderer::create(gl->profile(), error);
+        auto renderer = FrameRenderer::create(gl->profile(), error, world.service<RenderSettings>().quality);
         if (!renderer) return std::nullopt;
         renderer->prepare_in_steps(world);
         const int rows = band_rows(width, height);
