@@ -177,6 +177,9 @@ double setting_within(const Settings& settings, const char* name, double fallbac
 
 RenderQuality render_quality_from(const Settings& settings, const RenderQuality& defaults) {
     RenderQuality q = defaults;
+    q.msaa_samples = static_cast<int>(setting_within(settings, "msaa_samples", q.msaa_samples, 0, 16));
+    q.software_band_bytes = static_cast<std::size_t>(
+        setting_within(settings, "software_band_bytes", static_cast<double>(q.software_band_bytes), 64 << 10, 1 << 30));
     q.shadow_map_size = static_cast<int>(setting_within(settings, "shadow_map_size", q.shadow_map_size, 64, 8192));
     q.shadow_depth_bits = setting_within(settings, "shadow_depth_bits", q.shadow_depth_bits, 16, 24) > 16 ? 24 : 16;
     return q;

@@ -16,12 +16,6 @@ constexpr int screenshot_samples = 4;
 // this: drawn whole, a large picture's would cost more than the level it shows, and the software
 // rasteriser holds fewer triangles at a time for a band.
 constexpr std::size_t band_bytes = 4u << 20;
-int band_rows(int width, int height) {
-    const std::size_t row = static_cast<std::size_t>(width) * screenshot_samples * 8;
-    const int most = static_cast<int>(std::clamp<std::size_t>(band_bytes / row, 1, static_cast<std::size_t>(height)));
-    const int bands = (height + most - 1) / most;
-    return (height + bands - 1) / bands;
-}
 }  // namespace
 
 std::optional<PixelImage> capture_world(World& world, int width, int height, std::string* error) {
@@ -41,7 +35,7 @@ std::optional<PixelImage> capture_world(World& world, int width, int height, std
         auto renderer = FrameRenderer::create(gl->profile(), error, world.service<RenderSettings>().quality);
         if (!renderer) return std::nullopt;
         renderer->prepare_in_steps(world);
-        const int rows = band_rows(width, height);
+        const int rows = band_rows(width, height, screenshot_samples, band_bytes);
         auto target = OffscreenTarget::create(width, rows, screenshot_samples, error);
         if (!target) return std::nullopt;
         picture.emplace();

@@ -464,7 +464,7 @@ TEST_F(FrameRendererTest, ShadowMapTakesItsDepthAndSizeFromTheQuality) {
     add_box("Block", {1.2f, 0.4f, -0.8f}, vec4(1.0f), vec3(0.8f));
     std::string error;
     auto drawn_with = [&](int size, int depth_bits) {
-        renderer = FrameRenderer::create(gl->profile(), &error, RenderQuality{size, depth_bits});
+        renderer = FrameRenderer::create(gl->profile(), &error, RenderQuality{.shadow_map_size = size, .shadow_depth_bits = depth_bits});
         EXPECT_TRUE(renderer) << error;
         if (!renderer) return PixelImage{};
         EXPECT_EQ(renderer->shadow_map_size(), size);
