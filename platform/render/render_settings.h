@@ -50,8 +50,9 @@ struct RenderQuality {
     int msaa_samples = 4;
     // Under a software rasteriser that target is a band of rows of about this many bytes (colour
     // and depth of every sample), drawn once for each band of the picture: the same picture as
-    // drawn whole, for a quarter of the whole's 29 MB at 1280 x 720. A GPU draws the picture whole.
-    std::size_t software_band_bytes = 8u << 20;
+    // drawn whole, in an eighth of the whole's 29 MB at 1280 x 720, and in no more of the
+    // rasteriser's time (its work is the pixels'). A GPU draws the picture whole.
+    std::size_t software_band_bytes = 4u << 20;
     // The sun's shadow map, texels a side, and bits of depth a texel (16 or 24). Its depth spans a
     // few hundred metres at most, which 16 bits cut into steps of millimetres: the level's pictures
     // are the same as with 24, within a handful of pixels, in half the memory.
