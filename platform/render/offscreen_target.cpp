@@ -26,7 +26,6 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height, 
     GLint max_samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
     samples = std::clamp(samples, 0, static_cast<int>(max_samples));
-    t->samples_ = samples;
 
     glGenRenderbuffers(1, &t->color_);
     glBindRenderbuffer(GL_RENDERBUFFER, t->color_);

@@ -32,7 +32,6 @@ public:
     RenderTarget target() const { return {draw_framebuffer_, width_, height_}; }
     int width() const { return width_; }
     int height() const { return height_; }
-    int samples() const { return samples_; }
     // Resolves the samples and reads the picture.
     PixelImage read();
     // Resolves the samples and copies the picture into `framebuffer` (0: the window's), its bottom
@@ -44,7 +43,6 @@ private:
     void resolve();
     int width_ = 0;
     int height_ = 0;
-    int samples_ = 0;
     GLuint draw_framebuffer_ = 0;
     GLuint resolve_framebuffer_ = 0;  // the same as the draw one without multisampling
     GLuint color_ = 0;
