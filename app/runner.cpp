@@ -19,6 +19,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/audio/synth.h"
 #include "platform/render/render_components.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/window.h"
@@ -52,6 +53,7 @@ bool apply_settings(ho::World& world, const RunOptions& options) {
     auto& settings = world.service<ho::Settings>();
     // A settings file that cannot be used is one error line, and the game runs on the defaults.
     if (options.settings) settings.load_file(*options.settings);
+    world.service<ho::RenderSettings>().quality = ho::render_quality_from(settings);
     if (settings.get_bool("device.offline", false))
         world.service<ho::Device>().force_reachability(ho::Reachability::not_reachable);
     return true;

@@ -288,8 +288,9 @@ struct Bare {
 
         glGenTextures(1, &shadow_texture);
         glBindTexture(GL_TEXTURE_2D, shadow_texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, FrameRenderer::shadow_map_size, FrameRenderer::shadow_map_size,
-                     0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        const bool deep = RenderQuality{}.shadow_depth_bits > 16;
+        glTexImage2D(GL_TEXTURE_2D, 0, deep ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, ours().shadow_map_size(),
+                     ours().shadow_map_size(), 0, GL_DEPTH_COMPONENT, deep ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -380,16 +381,23 @@ struct Bare {
         if (ours().flush_corners() && (unflushed += d.count) >= ours().flush_corners()) {
             glFlush();
             unflushed = 0;
+            // And, as ours does, the batch before last waited for.
+            if (flushed) {
+                glClientWaitSync(flushed, 0, FrameRenderer::batch_wait_ns);
+                glDeleteSync(flushed);
+            }
+            flushed = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         }
     }
     long unflushed = 0;
+    GLsync flushed = nullptr;
 
     void frame() {
         const RenderEnvironment& env = woodland().world.service<RenderSettings>().environment();
         const RenderTarget target = gl().target->target();
         // Shadow map.
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
-        glViewport(0, 0, FrameRenderer::shadow_map_size, FrameRenderer::shadow_map_size);
+        glViewport(0, 0, ours().shadow_map_size(), ours().shadow_map_size());
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
@@ -420,7 +428,7 @@ struct Bare {
         glUniformMatrix4fv(l.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
         glUniformMatrix4fv(l.light_view_projection, 1, GL_FALSE, glm::value_ptr(light_view_projection));
         glUniform1f(l.normal_offset, shadow_texel * 1.5f);
-        glUniform1f(l.shadow_texel, 1.0f / FrameRenderer::shadow_map_size);
+        glUniform1f(l.shadow_texel, 1.0f / ours().shadow_map_size());
         glUniform3fv(l.sun_direction, 1, glm::value_ptr(to_sun));
         glUniform3fv(l.sun_color, 1, glm::value_ptr(sun_color));
         glUniform3f(l.ambient_sky, env.ambient_color.r, env.ambient_color.g, env.ambient_color.b);

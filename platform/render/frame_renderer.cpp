@@ -149,13 +149,13 @@ void main() {
 
 }  // namespace
 
-std::unique_ptr<FrameRenderer> FrameRenderer::create(GlProfile profile, std::string* error) {
+std::unique_ptr<FrameRenderer> FrameRenderer::create(GlProfile profile, std::string* error, const RenderQuality& quality) {
     std::unique_ptr<FrameRenderer> renderer(new FrameRenderer());
-    if (!renderer->init(profile, error)) return nullptr;
+    if (!renderer->init(profile, quality, error)) return nullptr;
     return renderer;
 }
 
-bool FrameRenderer::init(GlProfile profile, std::string* error) {
+bool FrameRenderer::init(GlProfile profile, const RenderQuality& quality, std::string* error) {
     // A software rasteriser keeps the triangles of a pass in memory, several hundred bytes each,
     // until it is made to draw them: sending the work on every so many bounds that. A GPU has no
     // such cost, and a phone's tiling one may pay for a flush mid-frame with a whole pass over the
@@ -234,29 +234,7 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
     glUniform1i(at(ui_.id, "u_texture"), 0);
     glUseProgram(0);
 
-    // The sun's depth, compared in the sampler so filtering gives soft edges for free.
-    glGenTextures(1, &shadow_texture_);
-    glBindTexture(GL_TEXTURE_2D, shadow_texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_map_size, shadow_map_size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadow_framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        if (error) *error = "the shadow map's framebuffer is incomplete";
-        return false;
-    }
+    if (!make_shadow_map(quality, error)) return false;
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_texture_);
@@ -285,7 +263,39 @@ bool FrameRenderer::init(GlProfile profile, std::string* error) {
     return true;
 }
 
+bool FrameRenderer::make_shadow_map(const RenderQuality& quality, std::string* error) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    shadow_map_size_ = std::clamp(quality.shadow_map_size, 16, std::max(static_cast<int>(most), 16));
+    const bool deep = quality.shadow_depth_bits > 16;
+    // The sun's depth, compared in the sampler so filtering gives soft edges for free.
+    glGenTextures(1, &shadow_texture_);
+    glBindTexture(GL_TEXTURE_2D, shadow_texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, deep ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, shadow_map_size_, shadow_map_size_,
+                 0, GL_DEPTH_COMPONENT, deep ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadow_framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        if (error) *error = "the shadow map's framebuffer is incomplete";
+        return false;
+    }
+    return true;
+}
+
 FrameRenderer::~FrameRenderer() {
+    if (flushed_) glDeleteSync(flushed_);
     // The rest goes first, so that the meshes' data read back out of GL can take its place; and the
     // biggest meshes first, so that each can take the place of the one let go just before it.
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
@@ -415,10 +425,20 @@ void FrameRenderer::draw(const GpuMesh& mesh) {
         glDrawArrays(GL_TRIANGLES, 0, mesh.element_count);
     else
         glDrawElements(GL_TRIANGLES, mesh.element_count, mesh.index_type, nullptr);
-    if (flush_corners_ && (unflushed_corners_ += mesh.element_count) >= flush_corners_) {
-        glFlush();
-        unflushed_corners_ = 0;
+    if (flush_corners_ && (unflushed_corners_ += mesh.element_count) >= flush_corners_) send_work_on();
+}
+
+void FrameRenderer::send_work_on() {
+    glFlush();
+    unflushed_corners_ = 0;
+    // Each flushed batch waits in the rasteriser's queue with all its triangles until its threads
+    // get to it, and the queue grows for as long as they are behind: by tens of megabytes in a
+    // frame of the level. Waiting for the batch before last keeps one drawn while the next is made.
+    if (flushed_) {
+        glClientWaitSync(flushed_, 0, batch_wait_ns);
+        glDeleteSync(flushed_);
     }
+    flushed_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 GLuint FrameRenderer::gpu_texture(const Texture& texture) {
@@ -496,7 +516,7 @@ mat4 FrameRenderer::fit_shadow(const Camera& camera, float aspect, const quat& l
     const mat4 light_view = flip_z * glm::inverse(glm::mat4_cast(light_rotation));
     vec3 c = vec3(light_view * vec4(center, 1.0f));
     // Moving the box a whole texel at a time keeps edges still as the camera walks.
-    const float texel = 2.0f * radius / static_cast<float>(shadow_map_size);
+    const float texel = 2.0f * radius / static_cast<float>(shadow_map_size_);
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     *texel_world = texel;
@@ -529,6 +549,15 @@ bool FrameRenderer::prepare(World& world, std::size_t budget) {
         if (const Texture* texture = r->resolved_texture()) gpu_texture(*texture);
     }
     return true;
+}
+
+void FrameRenderer::prepare_in_steps(World& world, std::size_t step) {
+    for (bool done = false; !done;) {
+        const std::size_t before = uploaded_bytes_;
+        done = prepare(world, step);
+        // Not for a creature's few kilobytes: going through the heap would cost more than it gives.
+        if (uploaded_bytes_ - before >= step / 4) give_back_free_pages();
+    }
 }
 
 void FrameRenderer::render(World& world, const RenderTarget& target) { render_in_bands(world, target, target.height, {}); }
@@ -627,7 +656,7 @@ void FrameRenderer::render_in_bands(World& world, const RenderTarget& band, int 
     if (shadows) {
         light_view_projection = fit_shadow(*camera, aspect, sun->transform().rotation(), env.shadow_distance, &texel_world);
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_);
-        glViewport(0, 0, shadow_map_size, shadow_map_size);
+        glViewport(0, 0, shadow_map_size_, shadow_map_size_);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -681,7 +710,7 @@ void FrameRenderer::render_in_bands(World& world, const RenderTarget& band, int 
         glUniformMatrix4fv(lit->view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
         glUniformMatrix4fv(lit->light_view_projection, 1, GL_FALSE, glm::value_ptr(light_view_projection));
         glUniform1f(lit->normal_offset, texel_world * 1.5f);
-        glUniform1f(lit->shadow_texel, 1.0f / static_cast<float>(shadow_map_size));
+        glUniform1f(lit->shadow_texel, 1.0f / static_cast<float>(shadow_map_size_));
         glUniform3fv(lit->sun_direction, 1, glm::value_ptr(to_sun));
         glUniform3fv(lit->sun_color, 1, glm::value_ptr(sun_color));
         glUniform3fv(lit->ambient_sky, 1, glm::value_ptr(ambient_sky));

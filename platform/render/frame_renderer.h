@@ -13,6 +13,7 @@
 #include "platform/core/math.h"
 #include "platform/render/gl_context.h"
 #include "platform/render/packed_mesh.h"
+#include "platform/render/render_settings.h"
 
 #include <epoxy/gl.h>
 
@@ -58,14 +59,17 @@ struct FrameStats {
 
 class FrameRenderer {
 public:
-    static constexpr int shadow_map_size = 2048;
     // Frames a mesh or texture may go undrawn before its GL objects are let go.
     static constexpr int cache_keep_frames = 120;
     // Triangle corners drawn between flushes, under a software rasteriser.
     static constexpr long software_flush_corners = 3 * 8192;
+    // Mesh data prepare_in_steps uploads between giving back pages.
+    static constexpr std::size_t prepare_step = 4u << 20;
+    // How long a flush waits at most for the batch before it; past that, drawing goes on regardless.
+    static constexpr GLuint64 batch_wait_ns = 1'000'000'000;
 
     // Null, and the reason in `error`, when the shaders or the shadow map cannot be made.
-    static std::unique_ptr<FrameRenderer> create(GlProfile profile, std::string* error);
+    static std::unique_ptr<FrameRenderer> create(GlProfile profile, std::string* error, const RenderQuality& quality = {});
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -81,6 +85,9 @@ public:
     // Uploads what a frame of `world` would draw now, ahead of the frame: about `budget` bytes of it
     // a call (a whole mesh at least), so the work can be spread out. True once all of it is up.
     bool prepare(World& world, std::size_t budget = std::numeric_limits<std::size_t>::max());
+    // All of it, `step` bytes at a time, giving back the pages of the packed data let go of after
+    // each, so the process never holds all of that data and all of its GL buffers at once.
+    void prepare_in_steps(World& world, std::size_t step = prepare_step);
     const FrameStats& stats() const { return stats_; }
     // Leaving out what lies wholly outside the view and the shadow map's reach; on unless switched
     // off to measure what it saves.
@@ -91,6 +98,8 @@ public:
     std::size_t uploaded_bytes() const { return uploaded_bytes_; }
     // Triangle corners drawn between flushes; 0 where the GL is a GPU's and is never flushed mid-frame.
     long flush_corners() const { return flush_corners_; }
+    bool software_rasteriser() const { return flush_corners_ > 0; }
+    int shadow_map_size() const { return shadow_map_size_; }
     std::size_t cached_textures() const { return textures_.size(); }
 
 private:
@@ -152,12 +161,15 @@ private:
     };
 
     FrameRenderer() = default;
-    bool init(GlProfile profile, std::string* error);
+    bool init(GlProfile profile, const RenderQuality& quality, std::string* error);
+    bool make_shadow_map(const RenderQuality& quality, std::string* error);
     GpuMesh* gpu_mesh(Mesh& mesh);
     void upload(GpuMesh& entry, const PackedMesh& data);
     // Reads a held mesh's data back into it and lets its GL objects go.
     void release(GpuMesh& entry);
     void draw(const GpuMesh& mesh);
+    // Under a software rasteriser: hands the batch drawn so far on, once the one before it is done.
+    void send_work_on();
     GLuint gpu_texture(const Texture& texture);
     void evict_unused();
     mat4 fit_shadow(const Camera& camera, float aspect, const quat& light_rotation, float shadow_distance,
@@ -170,6 +182,7 @@ private:
     DepthProgram depth_{};
     SkyProgram sky_{};
     UiProgram ui_{};
+    int shadow_map_size_ = 0;
     GLuint shadow_texture_ = 0;
     GLuint shadow_framebuffer_ = 0;
     GLuint white_texture_ = 0;
@@ -183,6 +196,7 @@ private:
     long frame_ = 0;
     long flush_corners_ = 0;
     long unflushed_corners_ = 0;
+    GLsync flushed_ = nullptr;  // the last batch handed on
     std::size_t uploaded_bytes_ = 0;
     FrameStats stats_;
     bool culling_ = true;

@@ -26,6 +26,7 @@ struct GlWindowRequest {
     int height = 720;
     Uint32 flags = 0;  // SDL window flags on top of SDL_WINDOW_OPENGL
     int msaa_samples = 0;
+    int depth_bits = 24;
     // Only this kind of context (tests of the GLES path on a desktop); otherwise desktop GL first.
     std::optional<GlProfile> only;
 };

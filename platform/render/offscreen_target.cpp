@@ -66,14 +66,34 @@ OffscreenTarget::~OffscreenTarget() {
     if (resolve_color_) glDeleteRenderbuffers(1, &resolve_color_);
 }
 
+void OffscreenTarget::resolve() {
+    if (resolve_framebuffer_ == draw_framebuffer_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_framebuffer_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 PixelImage OffscreenTarget::read() {
-    if (resolve_framebuffer_ != draw_framebuffer_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_framebuffer_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_framebuffer_);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    resolve();
     return read_framebuffer(resolve_framebuffer_, width_, height_);
+}
+
+void OffscreenTarget::copy_to(GLuint framebuffer, int x, int y) {
+    // Resolved first, at the same place: GLES resolves samples only into the same rectangle.
+    resolve();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, width_, height_, x, y, x + width_, y + height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+int band_rows(int width, int height, int samples, std::size_t most_bytes) {
+    height = std::max(height, 1);
+    const std::size_t row = static_cast<std::size_t>(std::max(width, 1)) * static_cast<std::size_t>(std::max(samples, 1)) * 8;
+    const int most = static_cast<int>(std::clamp<std::size_t>(most_bytes / row, 1, static_cast<std::size_t>(height)));
+    const int bands = (height + most - 1) / most;
+    return (height + bands - 1) / bands;
 }
 
 PixelImage read_framebuffer(GLuint framebuffer, int width, int height) {

@@ -30,11 +30,17 @@ public:
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
     RenderTarget target() const { return {draw_framebuffer_, width_, height_}; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Resolves the samples and reads the picture.
     PixelImage read();
+    // Resolves the samples and copies the picture into `framebuffer` (0: the window's), its bottom
+    // left corner at (x, y) there.
+    void copy_to(GLuint framebuffer, int x, int y);
 
 private:
     OffscreenTarget() = default;
+    void resolve();
     int width_ = 0;
     int height_ = 0;
     GLuint draw_framebuffer_ = 0;
@@ -43,6 +49,10 @@ private:
     GLuint depth_ = 0;
     GLuint resolve_color_ = 0;
 };
+
+// Rows of a band `width` pixels wide whose colour and depth, `samples` of each a pixel, take at most
+// `most_bytes` (a row at least), evened out so that the bands of a `height`-row picture are alike.
+int band_rows(int width, int height, int samples, std::size_t most_bytes);
 
 // The bound read framebuffer's pixels, turned so that the first row is the top of the picture.
 PixelImage read_framebuffer(GLuint framebuffer, int width, int height);

@@ -1,6 +1,7 @@
 #include "platform/render/render_components.h"
 
 #include "platform/core/log.h"
+#include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/render/mesh_builder.h"
 
@@ -108,6 +109,10 @@ void pack_draw_only_meshes(World& world) {
         if (Mesh* mesh = r->resolved_mesh(); mesh && mesh->draw_only) mesh->pack();
     // The arrays let go of leave holes all through the heap, which count against the process until
     // something happens to fill them.
+    give_back_free_pages();
+}
+
+void give_back_free_pages() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
@@ -156,6 +161,28 @@ float haze_visibility(const RenderEnvironment& env, float distance) {
     if (!env.haze) return 1.0f;
     const float d = env.haze_density * std::max(distance, 0.0f);
     return std::exp(-d * d);
+}
+
+namespace {
+
+double setting_within(const Settings& settings, const char* name, double fallback, double low, double high) {
+    const std::string path = fmt::format("render.{}", name);
+    const double asked = settings.get_number(path, fallback);
+    const double kept = std::clamp(asked, low, high);
+    if (kept != asked) log_warning("settings: {} is {}; {} is used, the nearest of {} to {}", path, asked, kept, low, high);
+    return kept;
+}
+
+}  // namespace
+
+RenderQuality render_quality_from(const Settings& settings, const RenderQuality& defaults) {
+    RenderQuality q = defaults;
+    q.msaa_samples = static_cast<int>(setting_within(settings, "msaa_samples", q.msaa_samples, 0, 16));
+    q.software_band_bytes = static_cast<std::size_t>(
+        setting_within(settings, "software_band_bytes", static_cast<double>(q.software_band_bytes), 64 << 10, 1 << 30));
+    q.shadow_map_size = static_cast<int>(setting_within(settings, "shadow_map_size", q.shadow_map_size, 64, 8192));
+    q.shadow_depth_bits = setting_within(settings, "shadow_depth_bits", q.shadow_depth_bits, 16, 24) > 16 ? 24 : 16;
+    return q;
 }
 
 FogTint fog_tint(const vec4& color) {

@@ -125,6 +125,9 @@ private:
 // Packs the draw-only meshes the world's mesh renderers draw (Mesh::pack), ahead of a renderer,
 // and gives the pages their arrays took back to the system, where the C library allows.
 void pack_draw_only_meshes(World& world);
+// Gives the pages of memory let go of back to the system, where the C library allows: what is
+// freed is otherwise kept for the process's next allocations and counts against it until then.
+void give_back_free_pages();
 
 // Camera, MeshRenderer, Light and SceneLighting, with the fields scene files set.
 void register_render_components(Registry& registry);

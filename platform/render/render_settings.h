@@ -1,9 +1,12 @@
 #pragma once
 // How the world looks apart from its objects: fog, ambient light, the sky and the sun's shadow
-// reach. One set per world, as a service; a scene sets it through a SceneLighting component.
+// reach. One set per world, as a service; a scene sets it through a SceneLighting component. Beside
+// it, what the renderer asks of GL: samples, bands, the shadow map's size and depth.
 
 #include "platform/core/math.h"
 #include "platform/core/world.h"
+
+#include <cstddef>
 
 namespace ho {
 
@@ -38,11 +41,40 @@ struct RenderEnvironment {
     float shadow_distance = 45.0f;
 };
 
+// What the renderer asks of GL for its pictures, taken when a renderer is made, so that each kind of
+// device can choose: a phone's GPU has its samples almost for free, while a software rasteriser
+// pays in memory for every sample and every texel.
+struct RenderQuality {
+    // Samples a pixel for smooth edges; 0 for none. The window's picture is drawn into a target of
+    // the renderer's own and copied into the window, which so needs neither samples nor depth.
+    int msaa_samples = 4;
+    // Under a software rasteriser that target is a band of rows of about this many bytes (colour
+    // and depth of every sample), drawn once for each band of the picture: the same picture as
+    // drawn whole, in an eighth of the whole's 29 MB at 1280 x 720, and in no more of the
+    // rasteriser's time (its work is the pixels'). A GPU draws the picture whole.
+    std::size_t software_band_bytes = 4u << 20;
+    // The sun's shadow map, texels a side, and bits of depth a texel (16 or 24). Its depth spans a
+    // few hundred metres at most, which 16 bits cut into steps of millimetres: the level's pictures
+    // are the same as with 24, within a handful of pixels, in half the memory.
+    int shadow_map_size = 2048;
+    int shadow_depth_bits = 16;
+};
+
+class Settings;
+
+// The quality a settings file asks for under "render" ("msaa_samples", "software_band_bytes",
+// "shadow_map_size", "shadow_depth_bits"), each missing one as `defaults` has it; a value out of its range is one warning line and the
+// nearest it allows.
+RenderQuality render_quality_from(const Settings& settings, const RenderQuality& defaults = {});
+
 class RenderSettings : public Subsystem, public RenderEnvironment {
 public:
     explicit RenderSettings(World&) {}
     void assign(const RenderEnvironment& environment) { static_cast<RenderEnvironment&>(*this) = environment; }
     const RenderEnvironment& environment() const { return *this; }
+
+    // Not a scene's to set: SceneLighting assigns the environment only.
+    RenderQuality quality;
 };
 
 // What the fog leaves of a colour seen at `distance`: 1 is untouched, 0 is all fog colour. The

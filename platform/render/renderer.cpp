@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/offscreen_target.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/window.h"
 
 namespace ho {
@@ -11,6 +12,7 @@ Renderer::~Renderer() { detach(); }
 void Renderer::detach() {
     if (!window_) return;
     window_->make_current();
+    target_.reset();
     frame_.reset();
     window_->remove_close_listener(close_listener_);
     window_ = nullptr;
@@ -22,17 +24,20 @@ bool Renderer::attach(Window* window) {
     if (!window) return true;
     window->make_current();
     std::string error;
-    frame_ = FrameRenderer::create(window->profile(), &error);
+    frame_ = FrameRenderer::create(window->profile(), &error, world_.service<RenderSettings>().quality);
     if (!frame_) {
         log_error("the renderer cannot draw: {}", error);
         return false;
     }
     window_ = window;
+    // The scene there is now goes up before anything of the first frame is made.
+    frame_->prepare_in_steps(world_);
     // A window closed before the renderer goes takes the renderer's GL objects with it, in time.
     close_listener_ = window->add_close_listener([this, window] {
         // Another context may be current by now, and the draw-only meshes' data is read back from
         // this one's buffers.
         window->make_current();
+        target_.reset();
         frame_.reset();
         window_ = nullptr;
     });
@@ -45,8 +50,34 @@ bool Renderer::draw_frame() {
     int width = 0, height = 0;
     window_->drawable_size(&width, &height);
     if (width <= 0 || height <= 0) return false;
-    frame_->render(world_, RenderTarget{0, width, height});
+    // What is new (a scene's worth after a load) goes up ahead, in steps, as for a screenshot: the
+    // frame would upload it all at once, while the packed data it replaces still counts.
+    frame_->prepare_in_steps(world_);
+    OffscreenTarget* target = picture_target(width, height);
+    if (!target) return false;
+    frame_->render_in_bands(world_, target->target(), height,
+                            [&](int top) { target->copy_to(0, 0, height - top - target->height()); });
     return true;
+}
+
+OffscreenTarget* Renderer::picture_target(int width, int height) {
+    if (target_ && target_->width() == width && target_picture_height_ == height) return target_.get();
+    target_.reset();
+    const RenderQuality& quality = world_.service<RenderSettings>().quality;
+    const int rows = frame_->software_rasteriser()
+                         ? band_rows(width, height, quality.msaa_samples, quality.software_band_bytes)
+                         : height;
+    std::string error;
+    target_ = OffscreenTarget::create(width, rows, quality.msaa_samples, &error);
+    // Smooth edges are a nicety: a GL that cannot make the samples still shows the game.
+    if (!target_ && quality.msaa_samples > 0) target_ = OffscreenTarget::create(width, rows, 0, &error);
+    if (!target_) {
+        if (!reported_no_target_) log_error("the renderer cannot draw the window's picture: {}", error);
+        reported_no_target_ = true;
+        return nullptr;
+    }
+    target_picture_height_ = height;
+    return target_.get();
 }
 
 void Renderer::draw() {

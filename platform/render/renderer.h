@@ -1,6 +1,8 @@
 #pragma once
 // The game window's renderer: a world service that draws the world into the attached window in
-// the frame's draw step and presents it. Without a window (headless play) it draws nothing and
+// the frame's draw step and presents it. The picture is drawn with the world's RenderQuality into a
+// multisampled target of the renderer's own, whole or (under a software rasteriser) a band of rows
+// at a time, and copied into the window. Without a window (headless play) it draws nothing and
 // makes no GL objects; headless pictures come from render_screenshot.
 //
 //   auto window = ho::Window::create(options);
@@ -19,6 +21,7 @@
 
 namespace ho {
 
+class OffscreenTarget;
 class Window;
 
 class Renderer : public Subsystem {
@@ -52,11 +55,17 @@ public:
 private:
     void detach();
     bool draw_frame();
+    // The target the window's picture is drawn in, made again when the window's size changes; null
+    // (after an error line, once) when none can be made.
+    OffscreenTarget* picture_target(int width, int height);
 
     World& world_;
     Window* window_ = nullptr;
     int close_listener_ = 0;
     std::unique_ptr<FrameRenderer> frame_;
+    std::unique_ptr<OffscreenTarget> target_;
+    int target_picture_height_ = 0;
+    bool reported_no_target_ = false;
     std::optional<std::string> pending_screenshot_;
     bool screenshot_failed_ = false;
     bool paused_ = false;

@@ -4,12 +4,9 @@
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl_context.h"
 #include "platform/render/render_components.h"
+#include "platform/render/render_settings.h"
 
 #include <algorithm>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace ho {
 namespace {
@@ -19,21 +16,6 @@ constexpr int screenshot_samples = 4;
 // this: drawn whole, a large picture's would cost more than the level it shows, and the software
 // rasteriser holds fewer triangles at a time for a band.
 constexpr std::size_t band_bytes = 4u << 20;
-// Mesh data uploaded between giving back the pages of what was let go of.
-constexpr std::size_t prepare_step = 4u << 20;
-
-void give_back_free_pages() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
-int band_rows(int width, int height) {
-    const std::size_t row = static_cast<std::size_t>(width) * screenshot_samples * 8;
-    const int most = static_cast<int>(std::clamp<std::size_t>(band_bytes / row, 1, static_cast<std::size_t>(height)));
-    const int bands = (height + most - 1) / most;
-    return (height + bands - 1) / bands;
-}
 }  // namespace
 
 std::optional<PixelImage> capture_world(World& world, int width, int height, std::string* error) {
@@ -50,13 +32,10 @@ std::optional<PixelImage> capture_world(World& world, int width, int height, std
     std::optional<PixelImage> picture;
     {
         // GL objects go before their context does.
-        auto renderer = FrameRenderer::create(gl->profile(), error);
+        auto renderer = FrameRenderer::create(gl->profile(), error, world.service<RenderSettings>().quality);
         if (!renderer) return std::nullopt;
-        // In steps, giving back the pages of the packed data let go of after each, so the process
-        // never holds all of it and all of the GL buffers at once.
-        while (!renderer->prepare(world, prepare_step)) give_back_free_pages();
-        give_back_free_pages();
-        const int rows = band_rows(width, height);
+        renderer->prepare_in_steps(world);
+        const int rows = band_rows(width, height, screenshot_samples, band_bytes);
         auto target = OffscreenTarget::create(width, rows, screenshot_samples, error);
         if (!target) return std::nullopt;
         picture.emplace();

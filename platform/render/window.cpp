@@ -50,6 +50,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
     request.width = std::max(options.width, 1);
     request.height = std::max(options.height, 1);
     request.msaa_samples = std::max(options.msaa_samples, 0);
+    request.depth_bits = std::max(options.depth_bits, 0);
     request.flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) request.flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) request.flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -30,7 +30,10 @@ struct WindowOptions {
     bool hidden = false;
     bool vsync = true;
     int frame_rate_cap = 0;  // frames a second, 0 for none
-    int msaa_samples = 4;
+    // The window's own framebuffer. The game's renderer draws into a target of its own, with the
+    // samples and depth its quality asks for, and copies the picture in: both stay 0 for it.
+    int msaa_samples = 0;
+    int depth_bits = 0;
     // An SDL video driver to use ("offscreen" draws with nothing on screen); empty: SDL's choice,
     // or offscreen when the machine has no display.
     std::string video_driver;

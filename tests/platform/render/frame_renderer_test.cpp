@@ -456,6 +456,40 @@ TEST_F(FrameRendererTest, BandsMakeTheSamePictureAsOneGo) {
     }
 }
 
+// The shadow map's depth and size are the quality's. Its depth spans no more than a few hundred
+// metres, so 16 bits of it draw the shadows 24 do; half the texels a side make each cover twice
+// the ground.
+TEST_F(FrameRendererTest, ShadowMapTakesItsDepthAndSizeFromTheQuality) {
+    add_box("Post", {0.0f, 1.0f, 0.0f}, vec4(1.0f), {0.3f, 2.0f, 0.3f});
+    add_box("Block", {1.2f, 0.4f, -0.8f}, vec4(1.0f), vec3(0.8f));
+    std::string error;
+    auto drawn_with = [&](int size, int depth_bits) {
+        renderer = FrameRenderer::create(gl->profile(), &error, RenderQuality{.shadow_map_size = size, .shadow_depth_bits = depth_bits});
+        EXPECT_TRUE(renderer) << error;
+        if (!renderer) return PixelImage{};
+        EXPECT_EQ(renderer->shadow_map_size(), size);
+        return frame();
+    };
+    target = OffscreenTarget::create(320, 180, 0, &error);
+    ASSERT_TRUE(target) << error;
+    const PixelImage deep = drawn_with(2048, 24);
+    const float texel = renderer->stats().shadow_texel;
+    const PixelImage shallow = drawn_with(2048, 16);
+    const Difference d = compare(deep, shallow);
+    // A few texels along the shadows' edges round the other way.
+    EXPECT_LE(d.most, 8);
+    EXPECT_LT(d.pixels, 60);
+    drawn_with(1024, 16);
+    EXPECT_FLOAT_EQ(renderer->stats().shadow_texel, 2.0f * texel);
+    sun->shadows = false;
+    EXPECT_GT(compare(deep, frame()).pixels, 100) << "there were shadows to compare";
+    EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
+    if (d.pixels >= 60) {
+        write_png(deep, png_path("shadow24"), &error);
+        write_png(shallow, png_path("shadow16"), &error);
+    }
+}
+
 // What a frame draws can be uploaded ahead of it, a step at a time; the frame then sends nothing.
 TEST_F(FrameRendererTest, PrepareUploadsAheadInSteps) {
     for (int i = 0; i < 6; ++i)

@@ -4,9 +4,11 @@
 
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/render_components.h"
+#include "platform/render/render_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,44 @@ TEST_F(RenderComponentsTest, ViewportPositionsFollowTheCamerasAxes) {
             EXPECT_NEAR(v.y, c.expected.y, 1e-4f);
         }
     }
+}
+
+TEST(RenderQualityFromSettings, EachValueIsTheFilesWithinItsRangeOrTheDefault) {
+    LogCapture log;
+    Log::set_echo(false);
+    World world;
+    Settings settings(world);
+    const RenderQuality defaults;
+    struct Case {
+        json file;
+        int shadow_map_size;
+        int shadow_depth_bits;
+        std::size_t warnings;
+        int msaa_samples = RenderQuality{}.msaa_samples;
+        std::size_t software_band_bytes = RenderQuality{}.software_band_bytes;
+    };
+    const Case cases[] = {
+        {json::object(), defaults.shadow_map_size, defaults.shadow_depth_bits, 0},
+        {{{"render", {{"shadow_map_size", 1024}, {"shadow_depth_bits", 24}}}}, 1024, 24, 0},
+        {{{"render", {{"shadow_depth_bits", 16}}}}, defaults.shadow_map_size, 16, 0},
+        {{{"render", {{"shadow_map_size", 10}, {"shadow_depth_bits", 32}}}}, 64, 24, 2},
+        {{{"render", {{"shadow_map_size", "big"}}}}, defaults.shadow_map_size, defaults.shadow_depth_bits, 0},
+        {{{"render", {{"msaa_samples", 0}, {"software_band_bytes", 2u << 20}}}}, defaults.shadow_map_size,
+         defaults.shadow_depth_bits, 0, 0, 2u << 20},
+        {{{"render", {{"msaa_samples", -4}, {"software_band_bytes", 1000}}}}, defaults.shadow_map_size,
+         defaults.shadow_depth_bits, 2, 0, 64u << 10},
+    };
+    for (const Case& c : cases) {
+        settings.set_data(c.file);
+        log.clear();
+        const RenderQuality q = render_quality_from(settings);
+        EXPECT_EQ(q.msaa_samples, c.msaa_samples) << c.file;
+        EXPECT_EQ(q.software_band_bytes, c.software_band_bytes) << c.file;
+        EXPECT_EQ(q.shadow_map_size, c.shadow_map_size) << c.file;
+        EXPECT_EQ(q.shadow_depth_bits, c.shadow_depth_bits) << c.file;
+        EXPECT_EQ(log.count("settings: render."), c.warnings) << c.file;
+    }
+    Log::set_echo(true);
 }
 
 TEST(FogVisibility, EachModeFallsWithDistanceAsItsFormulaSays) {

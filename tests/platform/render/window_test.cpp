@@ -5,7 +5,9 @@
 #include "render_test_support.h"
 
 #include "platform/input/input.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
+#include "platform/render/screenshot.h"
 #include "platform/render/window.h"
 
 #include <vector>
@@ -154,6 +156,7 @@ TEST_F(WindowTest, RendererDrawsIntoTheWindowAndReadsTheFrameBackUpright) {
     EXPECT_EQ(renderer.stats().camera, camera);
     EXPECT_EQ(renderer.stats().drawn, 2);
     EXPECT_TRUE(renderer.stats().shadow_pass);
+    EXPECT_EQ(renderer.stats().uploaded_bytes, 0u) << "all uploaded ahead, in steps";
     auto image = load_png(png_path("window"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 320);
@@ -163,6 +166,36 @@ TEST_F(WindowTest, RendererDrawsIntoTheWindowAndReadsTheFrameBackUpright) {
     EXPECT_NEAR(box.mean_x, 0.5f, 0.06f);
     EXPECT_NEAR(box.mean_y, 0.5f, 0.12f);
     EXPECT_TRUE(greenish(mean_color(*image, 0.0f, 0.9f, 1.0f, 1.0f))) << "ground at the bottom";
+}
+
+// The window's picture is drawn into a multisampled target of the renderer's own, under a
+// software rasteriser a band of rows at a time, and copied in: what shows is what a screenshot of
+// the same world shows, smooth edges and all.
+TEST_F(WindowTest, TheWindowShowsWhatAScreenshotShows) {
+    add_box("Red box", {0.0f, 0.5f, 0.0f}, {0.85f, 0.12f, 0.1f, 1.0f});
+    add_box("Blue box", {1.5f, 0.8f, -1.0f}, {0.12f, 0.22f, 0.9f, 1.0f}, {0.6f, 1.6f, 0.6f});
+    // Bands of a few rows: many of them, the last overlapping the one before.
+    world.service<RenderSettings>().quality.software_band_bytes = 70u << 10;
+    Renderer& renderer = world.service<Renderer>();
+    ASSERT_TRUE(renderer.attach(window.get()));
+    renderer.request_screenshot(png_path("window"));
+    world.step(1.0 / 60.0);
+    auto shown = load_png(png_path("window"));
+    ASSERT_TRUE(shown);
+    std::string error;
+    auto captured = capture_world(world, 320, 180, &error);
+    ASSERT_TRUE(captured) << error;
+    int differing = 0;
+    for (std::size_t i = 0; i < shown->rgba.size() && i < captured->rgba.size(); i += 4)
+        for (std::size_t k = 0; k < 3; ++k)
+            if (std::abs(int(shown->rgba[i + k]) - int(captured->rgba[i + k])) > 2) {
+                ++differing;
+                break;
+            }
+    EXPECT_LT(differing, 10);
+    if (differing >= 10) write_png(*captured, png_path("captured"), &error);
+    EXPECT_GT(find(*shown, reddish).count, 200);
+    EXPECT_GT(find(*shown, bluish).count, 50);
 }
 
 TEST_F(WindowTest, NothingIsDrawnWhileMinimisedOrPaused) {
