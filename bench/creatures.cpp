@@ -9,7 +9,7 @@
 // libraries' own work: per frame the chasers' destinations, the crowd's update, the bodies put where
 // the agents are with the physics world stepped, and five 10 m rays per enemy.
 //
-// BM_CreaturesOurs / BM_CreaturesBare report per_enemy_us; ours over bare is the figure to hold
+// BM_Creatures_Ours / BM_Creatures_Bare report per_enemy_us; ours over bare is the figure to hold
 // (goal 1.3 or less), and ours per enemy at 1,000 over ours at 10 (goal 1.2 or less). Bare grows
 // too, as its rays go down a deeper tree and its data outgrows the caches, so the growth to hold is
 // ours against bare's: ours at 1,000 over ours at 10, divided by the same for bare.
@@ -321,7 +321,7 @@ void per_enemy(benchmark::State& state, int count) {
         benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_CreaturesOurs(benchmark::State& state) {
+void BM_Creatures_Ours(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const Plan plan(count);
     Ours ours(plan);
@@ -331,9 +331,9 @@ void BM_CreaturesOurs(benchmark::State& state) {
     per_enemy(state, count);
     state.counters["chasing"] = static_cast<double>(ours.chasing()) / count;
 }
-BENCHMARK(BM_CreaturesOurs)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Creatures_Ours)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-void BM_CreaturesBare(benchmark::State& state) {
+void BM_Creatures_Bare(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const Plan plan(count);
     Ours mesh_maker(plan);  // bakes the same mesh from the same ground
@@ -348,7 +348,7 @@ void BM_CreaturesBare(benchmark::State& state) {
     for (auto _ : state) bare.frame(plan, n++);
     per_enemy(state, count);
 }
-BENCHMARK(BM_CreaturesBare)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Creatures_Bare)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // and what the level scene's mesh costs: its first bake, reading it from the cache, and the whole
 // headless load of the level with the cache warm.
 //
-// BM_AgentStep / BM_BareCrowdStep: 10, 100 and 1,000 agents walking a 120 m floor with 60 posts in
+// BM_AgentStep_Ours / BM_AgentStep_Bare: 10, 100 and 1,000 agents walking a 120 m floor with 60 posts in
 // the way, each sent to a random point every 4 s (the same points in both); one physics step each.
 // Ours is Navigation::physics_step: the crowd's update, arrivals, objects moved by code, and every
 // object's position and heading written back. The bare loop updates the crowd, stops the agents
@@ -95,7 +95,7 @@ struct Plan {
 
 constexpr int round_count = 8;
 
-void BM_AgentStep(benchmark::State& state) {
+void BM_AgentStep_Ours(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const Plan plan(count, round_count);
     ho::World world;
@@ -119,10 +119,10 @@ void BM_AgentStep(benchmark::State& state) {
     state.counters["per_agent_us"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AgentStep)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgentStep_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The same agents put straight into a DetourCrowd with the parameters ours give them.
-void BM_BareCrowdStep(benchmark::State& state) {
+void BM_AgentStep_Bare(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const Plan plan(count, round_count);
     ho::NavMesh& mesh = *field().mesh;
@@ -174,7 +174,7 @@ void BM_BareCrowdStep(benchmark::State& state) {
         static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     dtFreeCrowd(crowd);
 }
-BENCHMARK(BM_BareCrowdStep)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgentStep_Bare)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // ---- the level scene ----
 
