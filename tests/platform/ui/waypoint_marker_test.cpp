@@ -71,10 +71,10 @@ TEST_F(WaypointMarkerTest, OnScreenOverTheTargetElseAnArrowAtTheEdgeTowardIt) {
         }
         const std::string edge = c.edge;
         const float m = marker->edge_margin;
-        if (edge == "left") EXPECT_NEAR(at.point.x, m, 1.0f);
-        if (edge == "right") EXPECT_NEAR(at.point.x, 1280.0f - m, 1.0f);
-        if (edge == "top") EXPECT_NEAR(at.point.y, m, 1.0f);
-        if (edge == "bottom") EXPECT_NEAR(at.point.y, 720.0f - m, 1.0f);
+        if (edge == "left") { EXPECT_NEAR(at.point.x, m, 1.0f); }
+        if (edge == "right") { EXPECT_NEAR(at.point.x, 1280.0f - m, 1.0f); }
+        if (edge == "top") { EXPECT_NEAR(at.point.y, m, 1.0f); }
+        if (edge == "bottom") { EXPECT_NEAR(at.point.y, 720.0f - m, 1.0f); }
         EXPECT_LT(angle_difference(at.angle, c.angle), 0.3f) << "heading " << at.angle;
     }
     target->transform().set_position({2.0f, 0.0f, 10.0f});
@@ -114,7 +114,7 @@ TEST_F(WaypointMarkerTest, KeepsClearOfTheHudsBars) {
         EXPECT_FALSE(inside(kept)) << kept.x << ", " << kept.y;
         EXPECT_GE(kept.x, 0.0f);
         EXPECT_GE(kept.y, 0.0f);
-        if (!c.moved) EXPECT_EQ(kept, free);
+        if (!c.moved) { EXPECT_EQ(kept, free); }
     }
 }
 
