@@ -6,6 +6,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/saturate.h"
 #include "player/btn.h"
+#include "shell/bite_flash.h"
 #include "shell/saved_progress.h"
 
 #include <algorithm>
@@ -201,7 +202,7 @@ void Player::Attack() {
             ho::log_info("{}", kind);
             auto* enemy = require_on_object<wiring::Enemy>(target, who);
             if (!enemy) return;
-            enemy->power(2.0f);
+            enemy->power(bite_damage);
             break;
         }
     }
@@ -291,7 +292,10 @@ void Player::Is_with_player() {
     component->IsWith_Player = !component->IsWith_Player;
 }
 
-void Player::power(float damage) { progress(world()).set(keys::health, health - damage); }
+void Player::power(float damage) {
+    progress(world()).set(keys::health, health - damage);
+    if (damage > 0.0f) flash_bitten(object());
+}
 
 void Player::Player_Die() {
     auto* screen = require_one<wiring::Play_Screen>(world(), who);

@@ -35,7 +35,7 @@ SPHERES = {
 TAGS = {"snake": "snake", "scorpion": "scorpion", "cat": "cat", "mouse": "cat"}
 # health, bite on the partner, speed, where the bite ray starts (just ahead of the collider), bar height
 TUNING = {
-    "snake": dict(health=20, attack_power=4, speed=1.8, bite_point=0.7, bar=0.7),
+    "snake": dict(health=21, attack_power=4, speed=1.8, bite_point=0.7, bar=0.7),
     "scorpion": dict(health=18, attack_power=5, speed=1.6, bite_point=0.5, bar=0.8),
     "cat": dict(health=24, attack_power=4, speed=2.6, bite_point=0.6, bar=1.0),
     "mouse": dict(health=16, attack_power=3, speed=2.2, bite_point=0.4, bar=0.6),
