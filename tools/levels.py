@@ -79,19 +79,45 @@ def hollow_partner(level, tree, yaw):
             c["enabled"] = False
         if c["class"] == "Partner":
             c["fields"]["Health"] = 50
-    p["children"].append({"name": "Mouth", "position": [0, 0.05, 0.42]})
+    # Held a little higher than the squirrel's own mouth: what she holds stays clear of the home's
+    # store on the floor below (see store_on_the_floor).
+    p["children"].append({"name": "Mouth", "position": [0, 0.1, 0.42]})
     return on_ground(p, TREE_SUNK + CHAMBER_HEIGHT)
 
 
 def feeding_spot(level, chamber_local, active=True):
-    """The partner's feeding spot: a trigger over the hollow's floor. It sits on the tree, ahead of
-    the home's own volumes, so food reaches the partner before the home stores it."""
+    """The partner's feeding spot: a trigger filling the hollow, a little wider than the home's store
+    on its floor, so food let go anywhere in the hollow passes through it before it could land in
+    the store."""
     path = f"Level {level}/Partner"
     return {"name": f"Feeding Spot {level}", "layer": 2, "active": active, "position": list(chamber_local), "components": [
-        {"class": "BoxCollider", "fields": {"size": [1.6, 1.2, 1.6], "is_trigger": True}},
+        {"class": "BoxCollider", "fields": {"size": [2.0, 1.2, 2.0], "is_trigger": True}},
         {"class": "Collect_food", "fields": {"partner": path, "slot_partner": f"{path}/Mouth",
                                              "anim": f"{path}/Spider_Model_Group"}},
     ]}
+
+
+# The hollow's floor, in the tree's own frame: the passage puts a squirrel's middle 0.25 m over it.
+HOLLOW_FLOOR = 4.51
+
+
+def store_on_the_floor(house):
+    """The home stores what lies on the hollow's floor, not all that is in the hollow: food dropped
+    from a squirrel's mouth first passes through the partner's feeding spot above the floor, and what
+    she takes there, held at her mouth, never reaches the store, so the home does not retag it out
+    from under her. Food that no partner takes falls on to the floor and is stored as before. The
+    house volume itself (the enter-home button) keeps its size."""
+    moved = [c for c in house["components"] if c["class"] in ("food_in_house", "Home")]
+    if not moved:
+        return
+    house["components"] = [c for c in house["components"] if c not in moved]
+    bottom, top = HOLLOW_FLOOR - 0.1, HOLLOW_FLOOR + 0.18
+    size = next(c for c in house["components"] if c["class"] == "BoxCollider")["fields"]["size"]
+    store = {"name": "Store", "layer": house.get("layer", 2),
+             "position": [0, (bottom + top) / 2 - house["position"][1], 0], "components": [
+                 {"class": "BoxCollider", "fields": {"size": [size[0], top - bottom, size[2]], "is_trigger": True}},
+             ] + moved}
+    put_child(house, store)
 
 
 def food(scene_objects, name, kind, x, z):
@@ -309,6 +335,8 @@ def main():
     # contacts the earlier levels' recorded runs there were played with.
     put_child(find(objects, "Hollow Oak"), feeding_spot(6, (0, 5.1, 0), active=False), before="House")
     put_child(find(objects, "New Home Tree/New Home"), feeding_spot(9, (0, 5.1, 0)), before="New Home House")
+    for house in ("Hollow Oak/House", "New Home Tree/New Home/New Home House"):
+        store_on_the_floor(find(objects, house))
     # The woodland's waiting enemies were placeholders until the levels had their own.
     d["objects"] = objects = [o for o in objects if o["name"] != "Enemies"]
 

@@ -115,9 +115,11 @@ Plan find_new_home() {
             go_to({-43.3f, 29.0f}, 2.0f)};
 }
 
-// Level 9, "collect 2 to 3 food items in the new home".
+// Level 9, "collect 2 to 3 food items in the new home": she waits in it and eats each one (two
+// entries an item at her feeding spot), so it takes all three.
 Plan collect_into_new_home() {
-    return store_food({"Nut By The New Home", "Acorn West Of The New Home"}, 2, the_new_home);
+    return store_food({"Nut By The New Home", "Acorn West Of The New Home", "Mushroom North Of The New Home"}, 3,
+                      the_new_home);
 }
 
 // Level 10, "defeat all enemies" round her: the cat from its own side, as she stands between.

@@ -55,7 +55,13 @@ TEST(Autopilot, ClearsEachLevelInsideItsTimeLimit) {
              for (const auto& c : dump["creatures"]) EXPECT_NE(c["kind"], "enemy") << c["name"];
          }},
         {4, 360.0},
-        {5, 240.0},
+        {5, 240.0,
+         [](const nlohmann::json& dump) {
+             EXPECT_GT(dump["level_director"]["fills"]["partner_lvl6"].get<double>(), 0.5) << "she ate";
+             bool eating = false;
+             for (const auto& line : dump["log"]) eating = eating || line == "eating";
+             EXPECT_TRUE(eating);
+         }},
         {6, 240.0},
         {7, 240.0},
         {8, 240.0},

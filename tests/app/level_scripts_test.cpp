@@ -29,6 +29,13 @@ void expect_beaten(const nlohmann::json& dump, std::initializer_list<const char*
     }
 }
 
+// Food let go at the partner's feeding spot is eaten there, not stored by the home around her.
+void expect_she_ate(const nlohmann::json& dump) {
+    bool eating = false;
+    for (const auto& line : dump["log"]) eating = eating || line == "eating";
+    EXPECT_TRUE(eating) << "she never ate";
+}
+
 const nlohmann::json* creature(const nlohmann::json& dump, const char* name) {
     for (const auto& c : dump["creatures"])
         if (c["name"] == name) return &c;
@@ -75,9 +82,11 @@ TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
              EXPECT_LE(director["partner_to_clear_point"].get<double>(), 4.0) << "she came home";
              EXPECT_FALSE(director["pointer"].get<bool>()) << "the squirrel came to the home's door";
          }},
-        {5, "level6.txt", 3860,
+        {5, "level6.txt", 3687,
          [](const nlohmann::json& dump) {
              EXPECT_GE(dump["level_director"]["level_counter"].get<int>(), 5) << "three items, two entries each";
+             expect_she_ate(dump);
+             EXPECT_GT(dump["level_director"]["fills"]["partner_lvl6"].get<double>(), 0.5);
          }},
         {6, "level7.txt", 1390,
          [](const nlohmann::json& dump) {
@@ -96,13 +105,13 @@ TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
              ASSERT_NE(her, nullptr);
              EXPECT_LT(apart((*her)["position"], dump["player"]["position"]), 8.0) << "she came along";
          }},
-        {8, "level9.txt", 1865,
+        {8, "level9.txt", 2667,
          [](const nlohmann::json& dump) {
              const auto& director = dump["level_director"];
              EXPECT_GE(director["level_counter_lvl9"].get<int>(), 6);
-             // Both volumes counted: the partner's spot (level_counter) and the home's (level_counter_lvl3).
-             EXPECT_GT(director["level_counter"].get<int>(), 0);
-             EXPECT_GT(director["level_counter_lvl3"].get<int>(), 0);
+             // She waits in the new home and takes what is let go there, before the home's store.
+             EXPECT_GE(director["level_counter"].get<int>(), 6);
+             expect_she_ate(dump);
          }},
         {9, "level10.txt", 1230,
          [](const nlohmann::json& dump) {
