@@ -93,6 +93,7 @@ bool Player::die_of_thirst_if_dry() {
     if (waterbar->fill_amount() <= thirst_death_level) {
         auto* screen = require_one<wiring::Play_Screen>(world(), who);
         if (!screen) return false;
+        screen->note_failure("thirst");
         screen->Onclick_Playscreen(3);
     }
     return true;
@@ -300,6 +301,7 @@ void Player::power(float damage) {
 void Player::Player_Die() {
     auto* screen = require_one<wiring::Play_Screen>(world(), who);
     if (!screen) return;
+    screen->note_failure("health");
     screen->Onclick_Playscreen(3);
 }
 

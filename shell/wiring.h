@@ -144,6 +144,13 @@ public:
     virtual void clear_screen(float time) = 0;
     // The panel shown.
     int Number = 0;
+    // Why the level failed, as the failed panel says it: "time", "partner", "health", "thirst" or
+    // "level"; empty while it has not. Whoever asks for the failed panel says why first; the first
+    // cause given stands, as later ones only follow from it.
+    std::string fail_reason;
+    void note_failure(std::string_view reason) {
+        if (fail_reason.empty()) fail_reason = reason;
+    }
 };
 
 // The level director.
@@ -153,6 +160,9 @@ public:
     int level_counter = 0;
     int level_counter_lvl3 = 0;
     int level_counter_lvl9 = 0;
+    // A short line for the HUD: the level's goal and how far the player has got; empty when the
+    // staged level has none.
+    virtual std::string goal_line() const { return {}; }
 };
 
 // The persistent ad controller, reached through its single instance.

@@ -52,9 +52,11 @@ def health_canvas(target_path, height, color):
         "children": [{
             "name": "Bar", "layer": UI_LAYER,
             "components": [
-                {"class": "UiRect", "fields": {"size": [86, 13]}},
-                {"class": "Image", "fields": {"color": [0.1, 0.08, 0.06, 0.65], "corner_radius": 6, "raycast_target": False}},
-                {"class": "WaypointMarker", "fields": {"target": target_path, "world_offset": [0, height, 0], "edge_arrow": False}},
+                # Wide enough to read at 10 m; the marker keeps half its width clear of the HUD.
+                {"class": "UiRect", "fields": {"size": [96, 15]}},
+                {"class": "Image", "fields": {"color": [0.1, 0.08, 0.06, 0.65], "corner_radius": 7, "raycast_target": False}},
+                {"class": "WaypointMarker", "fields": {"target": target_path, "world_offset": [0, height, 0], "edge_arrow": False,
+                                                       "arrow_size": 100}},
             ],
             "children": [{
                 "name": "Fill", "layer": UI_LAYER,
