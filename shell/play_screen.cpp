@@ -121,7 +121,12 @@ void Play_Screen::update() {
 void Play_Screen::show_goal() {
     ho::Text* line = goal_text.get();
     if (!line) return;
-    const auto* director = world().find_object_of_type<wiring::level1>();
+    // Looked up once: a search of the scene every frame would cost more than the line itself.
+    if (!director_found_) {
+        director_found_ = true;
+        director_.reset(world().find_object_of_type<wiring::level1>());
+    }
+    const wiring::level1* director = director_.get();
     line->text = director ? director->goal_line() : std::string();
 }
 

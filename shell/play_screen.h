@@ -92,6 +92,8 @@ private:
     void show_fail_reason();
     void keep_best_time();
 
+    ho::Ref<wiring::level1> director_;
+    bool director_found_ = false;
     float time_limit_ = 0.0f;
     float clear_time_ = -1.0f;
     bool best_time_kept_ = false;

@@ -117,6 +117,8 @@ public:
     virtual void power(float damage) = 0;
     // The enemy's remaining life; below 0.1 it dies.
     ho::Ref<ho::Image> healthbar;
+    // True while it chases or bites the squirrel or the partner: the camera frames the fight.
+    virtual bool in_a_fight() const { return false; }
 };
 
 class Partner : public ho::Component {
