@@ -21,6 +21,7 @@
 namespace ho {
 
 class Button;
+class Image;
 class Canvas;
 class Slider;
 struct TouchEvent;
