@@ -8,12 +8,14 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/primitive_colliders.h"
 #include "platform/render/render_components.h"
+#include "creatures/enemy.h"
 #include "player/camera_abstract.h"
 #include "player/player.h"
 #include "shell/play_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -91,7 +93,9 @@ struct Faults {
 // Plays one level's script in this process, calling `check` every few frames.
 class LevelRun {
 public:
-    LevelRun(int levelload, const std::string& script_name) {
+    LevelRun(int levelload, const std::string& script_name)
+        : LevelRun(levelload, game::read_script_file(std::string(HO_CONTENT_DIR) + "/scripts/" + script_name)) {}
+    LevelRun(int levelload, std::variant<game::Script, game::ScriptError> parsed) {
         prefs_ = std::filesystem::temp_directory_path() /
                  ("hollowoak-views-" + std::to_string(::getpid()) + "-" + std::to_string(levelload) + ".db");
         game::RunOptions options;
@@ -101,7 +105,6 @@ public:
         options.content_dir = HO_CONTENT_DIR;
         options.prefs_file = prefs_.string();
         ok_ = game::prepare_world(world, options) == 0;
-        auto parsed = game::read_script_file(std::string(HO_CONTENT_DIR) + "/scripts/" + script_name);
         if (auto* script = std::get_if<game::Script>(&parsed)) player_.emplace(std::move(*script));
     }
     ~LevelRun() {
@@ -151,7 +154,86 @@ void expect_no_faults(const std::function<std::string(ho::World&)>& fault) {
     }
 }
 
-TEST(LevelViews, TheCameraIsNeverInsideOrBehindScenery) { expect_no_faults(camera_fault); }
+// The horizon on screen: how far the camera's right axis leans from the horizontal, in degrees.
+float horizon_tilt(const ho::Transform& eye) {
+    return glm::degrees(std::asin(std::min(1.0f, std::abs(eye.right().y))));
+}
+
+std::string horizon_fault(ho::World& world) {
+    const ho::Camera* camera = ho::Camera::active(world);
+    if (!camera) return {};
+    const float tilt = horizon_tilt(camera->transform());
+    return tilt > 30.0f ? "the horizon tilts " + std::to_string(tilt) + " degrees" : std::string();
+}
+
+TEST(LevelViews, TheCameraIsNeverInsideOrBehindSceneryAndKeepsTheHorizonLevel) {
+    expect_no_faults([](ho::World& world) {
+        std::string fault = camera_fault(world);
+        return fault.empty() ? horizon_fault(world) : fault;
+    });
+}
+
+ho::Object* find_path(const ho::World& world, std::string_view path);
+
+// Along the log over the river the squirrel leans on to its side as the log rounds under it; the
+// picture does not.
+TEST(LevelViews, CrossingTheLogTheHorizonStaysWithinThirtyDegrees) {
+    LevelRun run(1, game::parse_script("5 press Play_Screen.Onclick_Playscreen 0\n10 axis Vertical 1\n", "log crossing"));
+    ASSERT_TRUE(run.ready());
+    ho::Object* log = nullptr;
+    for (ho::Object* o : run.world.objects())
+        if (o->name() == "Bridge") log = o;
+    ASSERT_NE(log, nullptr);
+    ho::Object* squirrel = find_path(run.world, "Squirrel");
+    ASSERT_NE(squirrel, nullptr);
+    const auto* capsule = log->get_component<ho::CapsuleCollider>();
+    ASSERT_NE(capsule, nullptr);
+    const ho::vec3 along = log->transform().forward();
+    const ho::vec3 start = log->transform().position() - along * (capsule->height() * 0.5f - 1.0f) +
+                           ho::vec3(0.0f, capsule->radius() + 0.3f, 0.0f);
+    Faults faults;
+    float leaned = 0.0f, travelled = 0.0f;
+    run.play(8 * 60, [&](int frame) {
+        if (frame == 8) {
+            squirrel->transform().set_position(start);
+            squirrel->transform().set_rotation(ho::look_rotation(along, ho::vec3_up));
+        }
+        if (frame < 8) return;
+        leaned = std::max(leaned, glm::degrees(std::acos(std::clamp(squirrel->transform().up().y, -1.0f, 1.0f))));
+        travelled = std::max(travelled, glm::dot(squirrel->transform().position() - start, along));
+        if (auto why = horizon_fault(run.world); !why.empty()) faults.add(frame, why);
+    });
+    EXPECT_TRUE(faults.lines.empty()) << faults.text();
+    EXPECT_GT(travelled, 3.0f) << "it walked along the log";
+    RecordProperty("squirrel_lean_degrees", std::to_string(leaned));
+}
+
+// While an enemy within 6 m chases or bites the squirrel, the camera shows it.
+TEST(LevelViews, InAFightTheEnemyIsOnScreen) {
+    LevelRun run(3, "level4.txt");
+    ASSERT_TRUE(run.ready());
+    Faults faults;
+    int fight_frames = 0;
+    run.play(1430, [&](int frame) {
+        const ho::Camera* camera = ho::Camera::active(run.world);
+        const auto* follow = camera ? camera->get_component<game::SmoothCamera>() : nullptr;
+        if (!follow || follow->framing() != game::CameraAbstract::Framing::fight) return;
+        ++fight_frames;
+        const ho::vec3 squirrel = follow->getObservedObject()->transform().position();
+        for (const game::Enemy* enemy : run.world.find_objects_of_type<game::Enemy>()) {
+            const ho::vec3 at = enemy->transform().position();
+            if (!enemy->in_a_fight() || glm::length(at - squirrel) > game::CameraAbstract::fight_reach) continue;
+            for (const ho::vec3& p : {at, squirrel}) {
+                const ho::vec3 v = camera->world_to_viewport(p, screen_aspect);
+                if (v.z <= camera->near_clip || v.x < 0.0f || v.x > 1.0f || v.y < 0.0f || v.y > 1.0f)
+                    faults.add(frame, (p == at ? enemy->object().name() : std::string("the squirrel")) + " off screen at " +
+                                          std::to_string(v.x) + ", " + std::to_string(v.y));
+            }
+        }
+    });
+    EXPECT_GT(fight_frames, 60) << "the script fights";
+    EXPECT_TRUE(faults.lines.empty()) << faults.text();
+}
 
 ho::Object* find_path(const ho::World& world, std::string_view path) {
     for (ho::Object* o : world.objects())
