@@ -93,9 +93,11 @@ struct Faults {
 // Plays one level's script in this process, calling `check` every few frames.
 class LevelRun {
 public:
-    LevelRun(int levelload, const std::string& script_name)
-        : LevelRun(levelload, game::read_script_file(std::string(HO_CONTENT_DIR) + "/scripts/" + script_name)) {}
-    LevelRun(int levelload, std::variant<game::Script, game::ScriptError> parsed) {
+    using Read = std::function<std::variant<game::Script, game::ScriptError>()>;
+    LevelRun(int levelload, const char* script_name)
+        : LevelRun(levelload, Read([=] { return game::read_script_file(std::string(HO_CONTENT_DIR) + "/scripts/" + script_name); })) {}
+    // The script is read once the world is prepared: its commands name the game's registered classes.
+    LevelRun(int levelload, const Read& read) {
         prefs_ = std::filesystem::temp_directory_path() /
                  ("hollowoak-views-" + std::to_string(::getpid()) + "-" + std::to_string(levelload) + ".db");
         game::RunOptions options;
@@ -105,13 +107,17 @@ public:
         options.content_dir = HO_CONTENT_DIR;
         options.prefs_file = prefs_.string();
         ok_ = game::prepare_world(world, options) == 0;
+        auto parsed = read();
         if (auto* script = std::get_if<game::Script>(&parsed)) player_.emplace(std::move(*script));
+        if (auto* error = std::get_if<game::ScriptError>(&parsed)) why_ = error->message;
+        if (!ok_) why_ = "the level does not start";
     }
     ~LevelRun() {
         for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(prefs_.string() + end);
     }
 
     bool ready() const { return ok_ && player_.has_value(); }
+    const std::string& why() const { return why_; }
 
     void play(int frames, const std::function<void(int frame)>& check) {
         for (int frame = 0; frame < frames; ++frame) {
@@ -129,6 +135,7 @@ public:
 private:
     std::filesystem::path prefs_;
     bool ok_ = false;
+    std::string why_;
     std::optional<game::ScriptPlayer> player_;
 };
 
@@ -145,7 +152,7 @@ void expect_no_faults(const std::function<std::string(ho::World&)>& fault) {
     for (const auto& level : level_scripts) {
         SCOPED_TRACE(level.script);
         LevelRun run(level.levelload, level.script);
-        ASSERT_TRUE(run.ready());
+        ASSERT_TRUE(run.ready()) << run.why();
         Faults faults;
         run.play(level.frames, [&](int frame) {
             if (auto why = fault(run.world); !why.empty()) faults.add(frame, why);
@@ -178,8 +185,10 @@ ho::Object* find_path(const ho::World& world, std::string_view path);
 // Along the log over the river the squirrel leans on to its side as the log rounds under it; the
 // picture does not.
 TEST(LevelViews, CrossingTheLogTheHorizonStaysWithinThirtyDegrees) {
-    LevelRun run(1, game::parse_script("5 press Play_Screen.Onclick_Playscreen 0\n10 axis Vertical 1\n", "log crossing"));
-    ASSERT_TRUE(run.ready());
+    LevelRun run(1, LevelRun::Read([] {
+                     return game::parse_script("5 press Play_Screen.Onclick_Playscreen 0\n10 axis Vertical 1\n", "log crossing");
+                 }));
+    ASSERT_TRUE(run.ready()) << run.why();
     ho::Object* log = nullptr;
     for (ho::Object* o : run.world.objects())
         if (o->name() == "Bridge") log = o;
@@ -211,7 +220,7 @@ TEST(LevelViews, CrossingTheLogTheHorizonStaysWithinThirtyDegrees) {
 // While an enemy within 6 m chases or bites the squirrel, the camera shows it.
 TEST(LevelViews, InAFightTheEnemyIsOnScreen) {
     LevelRun run(3, "level4.txt");
-    ASSERT_TRUE(run.ready());
+    ASSERT_TRUE(run.ready()) << run.why();
     Faults faults;
     int fight_frames = 0;
     run.play(1430, [&](int frame) {

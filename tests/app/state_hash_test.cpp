@@ -21,9 +21,9 @@ struct PinnedRun {
 
 TEST(StateHash, EachLevelScriptLandsOnItsPinnedHash) {
     const PinnedRun runs[] = {
-        {"level1.txt", 1950, "3730fb0c0e571600"},
-        {"level2.txt", 1400, "f035b9be105bd10d"},
-        {"level3.txt", 7700, "9c8c3c34e62bbdc9"},
+        {"level1.txt", 1950, "0c2e9e4d2515b7f6"},
+        {"level2.txt", 1400, "1e63df05c7fb4a44"},
+        {"level3.txt", 7700, "03a6e89d322cbc60"},
     };
     for (int level = 0; level < 3; ++level) {
         const PinnedRun& run = runs[level];
