@@ -198,23 +198,27 @@ TEST(LevelViews, CrossingTheLogTheHorizonStaysWithinThirtyDegrees) {
     const auto* capsule = log->get_component<ho::CapsuleCollider>();
     ASSERT_NE(capsule, nullptr);
     const ho::vec3 along = log->transform().forward();
+    // On the log's flank, 60 degrees round from its ridge: the squirrel sticks to the bark there
+    // and walks on leaning far over, as it does when it drifts off the ridge.
+    const ho::vec3 flank = glm::normalize(ho::vec3_up * 0.5f + log->transform().right() * 0.866f);
     const ho::vec3 start = log->transform().position() - along * (capsule->height() * 0.5f - 1.0f) +
-                           ho::vec3(0.0f, capsule->radius() + 0.3f, 0.0f);
+                           flank * (capsule->radius() + 0.26f);
     Faults faults;
-    float leaned = 0.0f, travelled = 0.0f;
+    float leaned = 0.0f, travelled = 0.0f, leaned_early = 0.0f;
     run.play(8 * 60, [&](int frame) {
         if (frame == 8) {
             squirrel->transform().set_position(start);
-            squirrel->transform().set_rotation(ho::look_rotation(along, ho::vec3_up));
+            squirrel->transform().set_rotation(ho::look_rotation(along, flank));
         }
         if (frame < 8) return;
         leaned = std::max(leaned, glm::degrees(std::acos(std::clamp(squirrel->transform().up().y, -1.0f, 1.0f))));
         travelled = std::max(travelled, glm::dot(squirrel->transform().position() - start, along));
+        if (frame > 30 && frame < 90) leaned_early = std::max(leaned_early, leaned);
         if (auto why = horizon_fault(run.world); !why.empty()) faults.add(frame, why);
     });
     EXPECT_TRUE(faults.lines.empty()) << faults.text();
     EXPECT_GT(travelled, 3.0f) << "it walked along the log";
-    RecordProperty("squirrel_lean_degrees", std::to_string(leaned));
+    EXPECT_GT(leaned_early, 35.0f) << "the squirrel leaned over on the flank";
 }
 
 // While an enemy within 6 m chases or bites the squirrel, the camera shows it.
