@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "shell/play_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,7 +265,7 @@ void CameraAbstract::choose_framing(const ho::Object& observed, ho::vec3& positi
     }
     const wiring::Play_Screen* screen = screen_.get();
     const int panel = screen ? screen->Number : 0;
-    if (panel == cleared_panel || panel == failed_panel) {
+    if (panel == Play_Screen::cleared_panel || panel == Play_Screen::failed_panel) {
         framing_ = Framing::panel;
         frame_on_panel(observed, position, rotation);
         return;

@@ -108,8 +108,6 @@ private:
     ho::Ref<wiring::Play_Screen> screen_;
     bool screen_found_ = false;
     Framing framing_ = Framing::follow;
-    static constexpr int cleared_panel = 2;
-    static constexpr int failed_panel = 3;
 };
 
 class SmoothCamera : public ho::ComponentOf<SmoothCamera, CameraAbstract> {

@@ -208,13 +208,19 @@ def level8_cut_scene():
     and back to the squirrel. It plays as the level starts; the director stops it at 20 s or when
     the level's own skip control is pressed (the first level's is kept hidden here)."""
     passage = "New Home Tree/New Home/New Home Passage"
+    # Close on each enemy from the river side, clear of the oak's trunk and roots (6 m and more from
+    # it), then high over the crowns to the new home, and low in front of its doorway before coming
+    # back to the squirrel.
     keys = [
         dict(time=0, **LEVEL8_VIEW),
-        dict(time=3, position=[50.5, 3.5, -37.5], look_at="Level 8/Snake At The Oak"),
-        dict(time=7, position=[57.5, 5.5, -19.0], look_at="Level 8/Scorpion At The Oak"),
-        dict(time=10.5, position=[30.0, 16.0, -18.0], look_at=passage),
-        dict(time=15, position=[-18.0, 17.0, 4.0], look_at=passage),
-        dict(time=18, position=[-36.5, 8.0, 21.5], look_at=passage),
+        dict(time=3, position=[59.0, 1.4, -37.6], look_at="Level 8/Snake At The Oak"),
+        dict(time=5, position=[59.6, 1.3, -36.4], look_at="Level 8/Snake At The Oak"),
+        dict(time=7.5, position=[60.6, 1.5, -22.4], look_at="Level 8/Scorpion At The Oak"),
+        dict(time=9, position=[60.9, 1.5, -23.2], look_at="Level 8/Scorpion At The Oak"),
+        dict(time=12, position=[30.0, 20.0, -18.0], look_at=passage),
+        dict(time=14.5, position=[-18.0, 20.0, 4.0], look_at=passage),
+        dict(time=16.3, position=[-31.5, 5.0, 22.5], look_at=passage),
+        dict(time=17.8, position=[-38.2, 4.5, 22.8], look_at=passage),
         dict(time=20, **LEVEL8_VIEW),
     ]
     return {"name": "Cut-scene", "components": [{"class": "TimelineDirector", "fields": {
@@ -314,6 +320,20 @@ def follow_hint():
     ]}]}
 
 
+def level1_cut_scene(objects):
+    """Level 1's flight to the Hollow Oak, clear of every crown: it rises from the squirrel east of
+    the climbing oak's crown and over the birches, and comes down in front of the doorway from the
+    west, under the crown of the tree north of the oak that the old last leg curved into."""
+    director = component(find(objects, "Level 1 Cut-scene"), "TimelineDirector")["fields"]
+    path = director["camera_paths"][0]
+    keys = [k for k in path["keys"] if k["time"] != 17]
+    next(k for k in keys if k["time"] == 5)["position"] = [-29.0, 12.5, -50.0]
+    doorway = next(k for k in keys if k["time"] == 18)
+    doorway["position"] = [47.0, 4.2, -32.0]
+    keys.insert(keys.index(doorway), {"time": 17, "position": [45.5, 4.6, -33.5], "look_at": "Hollow Oak/Passage"})
+    path["keys"] = keys
+
+
 def put_child(parent, child, before=None):
     kids = [c for c in parent.setdefault("children", []) if c["name"] != child["name"]]
     at = next((i for i, c in enumerate(kids) if c["name"] == before), len(kids))
@@ -335,6 +355,7 @@ def main():
     # contacts the earlier levels' recorded runs there were played with.
     put_child(find(objects, "Hollow Oak"), feeding_spot(6, (0, 5.1, 0), active=False), before="House")
     put_child(find(objects, "New Home Tree/New Home"), feeding_spot(9, (0, 5.1, 0)), before="New Home House")
+    level1_cut_scene(objects)
     for house in ("Hollow Oak/House", "New Home Tree/New Home/New Home House"):
         store_on_the_floor(find(objects, house))
     # The woodland's waiting enemies were placeholders until the levels had their own.

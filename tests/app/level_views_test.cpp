@@ -7,6 +7,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/primitive_colliders.h"
+#include "platform/render/mesh.h"
 #include "platform/render/render_components.h"
 #include "creatures/enemy.h"
 #include "player/camera_abstract.h"
@@ -42,6 +43,23 @@ bool drawn(const ho::RaycastHit& hit) {
     return !renderer || renderer->drawn();
 }
 
+// The near plane's corners, seen from the eye: geometry that close is cut open on screen.
+std::string near_plane_fault(ho::World& world, const ho::Camera& camera) {
+    auto& physics = world.service<ho::PhysicsWorld>();
+    const ho::Transform& eye = camera.transform();
+    const ho::vec3 to = eye.position();
+    const float half_height = camera.near_clip * std::tan(glm::radians(camera.field_of_view) * 0.5f);
+    const float half_width = half_height * screen_aspect;
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f}) {
+            const ho::vec3 corner = eye.forward() * camera.near_clip + eye.right() * (x * half_width) + eye.up() * (y * half_height);
+            const float reach = glm::length(corner);
+            for (const auto& hit : physics.raycast_all(to, corner / reach, reach, solid_layers, ho::QueryTriggers::ignore))
+                if (drawn(hit)) return "near plane cuts " + describe(hit);
+        }
+    return {};
+}
+
 // Why the picture at this frame shows the camera in or behind scenery; empty when it does not.
 std::string camera_fault(ho::World& world) {
     ho::Camera* camera = ho::Camera::active(world);
@@ -65,17 +83,7 @@ std::string camera_fault(ho::World& world) {
         if (length < squirrel_radius) return "camera inside the squirrel, " + std::to_string(length) + " m from its middle";
         if (glm::dot(eye.forward(), (from - to) / length) < 0.5f) return "camera looking away from the squirrel";
     }
-    // The near plane's corners, seen from the eye: geometry that close is cut open on screen.
-    const float half_height = camera->near_clip * std::tan(glm::radians(camera->field_of_view) * 0.5f);
-    const float half_width = half_height * screen_aspect;
-    for (float x : {-1.0f, 1.0f})
-        for (float y : {-1.0f, 1.0f}) {
-            const ho::vec3 corner = eye.forward() * camera->near_clip + eye.right() * (x * half_width) + eye.up() * (y * half_height);
-            const float reach = glm::length(corner);
-            for (const auto& hit : physics.raycast_all(to, corner / reach, reach, solid_layers, ho::QueryTriggers::ignore))
-                if (drawn(hit)) return "near plane cuts " + describe(hit);
-        }
-    return {};
+    return near_plane_fault(world, *camera);
 }
 
 struct Faults {
@@ -219,6 +227,41 @@ TEST(LevelViews, CrossingTheLogTheHorizonStaysWithinThirtyDegrees) {
     EXPECT_TRUE(faults.lines.empty()) << faults.text();
     EXPECT_GT(travelled, 3.0f) << "it walked along the log";
     EXPECT_GT(leaned_early, 35.0f) << "the squirrel leaned over on the flank";
+}
+
+// The cut-scenes fly the camera over the wood: never through a crown (whose leaves vanish around a
+// camera inside them) nor so near a trunk or the ground that the near plane cuts it.
+TEST(LevelViews, CutSceneCamerasPassClearOfCrownsAndTrunks) {
+    for (int levelload : {0, 7}) {
+        SCOPED_TRACE("level " + std::to_string(levelload + 1));
+        LevelRun run(levelload, LevelRun::Read([] { return game::parse_script("", "cut-scene"); }));
+        ASSERT_TRUE(run.ready()) << run.why();
+        std::vector<const ho::MeshRenderer*> crowns;
+        for (const ho::MeshRenderer* r : run.world.find_objects_of_type<ho::MeshRenderer>())
+            if (r->hidden_from_inside && r->mesh) crowns.push_back(r);
+        ASSERT_FALSE(crowns.empty());
+        Faults faults;
+        int cut_scene_frames = 0;
+        run.play(21 * 60, [&](int frame) {
+            const auto* screen = run.world.find_object_of_type<game::Play_Screen>();
+            const ho::Camera* camera = ho::Camera::active(run.world);
+            if (!screen || screen->Number != 4 || !camera) return;
+            ++cut_scene_frames;
+            const ho::vec3 eye = camera->transform().position();
+            for (const ho::MeshRenderer* crown : crowns) {
+                const ho::Bounds b = crown->mesh->bounds();
+                const ho::vec3 local = crown->transform().inverse_transform_point(eye);
+                if (glm::all(glm::greaterThanEqual(local, b.min)) && glm::all(glm::lessThanEqual(local, b.max)))
+                    faults.add(frame, "at " + std::to_string(eye.x) + ", " + std::to_string(eye.y) + ", " + std::to_string(eye.z) +
+                                          " in the crown of " + crown->object().path() + " at " +
+                                          std::to_string(crown->transform().position().x) + ", " +
+                                          std::to_string(crown->transform().position().z));
+            }
+            if (std::string why = near_plane_fault(run.world, *camera); !why.empty()) faults.add(frame, why);
+        });
+        EXPECT_GT(cut_scene_frames, 10 * 60);
+        EXPECT_TRUE(faults.lines.empty()) << faults.text();
+    }
 }
 
 // While an enemy within 6 m chases or bites the squirrel, the camera shows it.
