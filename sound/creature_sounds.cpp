@@ -12,7 +12,9 @@
 namespace game {
 namespace {
 
-constexpr float voice_volume = 0.9f;
+constexpr float voice_volume = 0.75f;
+// A cry comes with the bite that caused it, so it is kept lower than the other calls.
+constexpr float cry_volume = 0.6f;
 constexpr float bolt_volume = 0.6f;
 
 bool chases(Enemy::Mood mood) {
@@ -87,7 +89,7 @@ void CreatureSounds::cry(Cues& cues, const ho::Object& object) {
     Tracked* t = tracked(object);
     if (t && t->last_cry >= 0.0 && now_ - t->last_cry < cry_gap) return;
     if (t) t->last_cry = now_;
-    cues.at(kind + "_cry", object.transform().position(), voice_volume);
+    cues.at(kind + "_cry", object.transform().position(), cry_volume);
 }
 
 void CreatureSounds::hear_enemy(Cues& cues, Tracked& t, double now) {
@@ -109,7 +111,7 @@ void CreatureSounds::hear_enemy(Cues& cues, Tracked& t, double now) {
         // Bitten by the partner (the squirrel's own bites cry at once, through cry()).
         if (fill < t.fill - 1e-4f && mood != Enemy::Mood::dead && (t.last_cry < 0.0 || now - t.last_cry >= cry_gap)) {
             t.last_cry = now;
-            cues.at(t.kind + "_cry", t.position, voice_volume);
+            cues.at(t.kind + "_cry", t.position, cry_volume);
         }
     }
     chasing_ = chasing_ || chases(mood);

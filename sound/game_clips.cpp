@@ -82,8 +82,8 @@ ho::ClipPtr done(const char* name, Shot shot, double peak) {
 ho::ClipPtr footstep_grass() {
     Shot shot(0.12, effect_rate);
     Noise noise(0x6A55u);
-    noise_burst(shot, 0.0, 0.08, Biquad::band_pass(3200.0, 0.8, effect_rate), 1.0, 0.004, 0.018, noise);
-    noise_burst(shot, 0.035, 0.08, Biquad::band_pass(2400.0, 0.8, effect_rate), 0.7, 0.004, 0.02, noise);
+    noise_burst(shot, 0.0, 0.08, Biquad::band_pass(2200.0, 1.1, effect_rate), 1.0, 0.004, 0.018, noise);
+    noise_burst(shot, 0.035, 0.08, Biquad::band_pass(1700.0, 1.1, effect_rate), 0.7, 0.004, 0.02, noise);
     sweep(shot, 0.0, 0.05, 140.0, 90.0, 0.25, 0.002, 0.015);
     return done("footstep_grass", std::move(shot), 0.35);
 }
@@ -188,11 +188,13 @@ ho::ClipPtr passage() {
 enum class Utterance { cry, alert, death };
 
 ho::ClipPtr snake(Utterance what, const char* name) {
-    Shot shot(what == Utterance::death ? 1.4 : what == Utterance::alert ? 0.9 : 0.55, effect_rate);
+    Shot shot(what == Utterance::death ? 1.2 : what == Utterance::alert ? 0.7 : 0.4, effect_rate);
     Noise noise(0x5A4Eu + static_cast<unsigned>(what));
     const std::size_t count = shot.s.size();
-    Biquad hiss = Biquad::high_pass(what == Utterance::death ? 2500.0 : 3800.0, 0.8, effect_rate);
-    Biquad body = Biquad::band_pass(6000.0, 1.0, effect_rate);
+    // A hiss kept under 9 kHz: a full-band one is harsh and buries everything else.
+    Biquad hiss = Biquad::band_pass(what == Utterance::death ? 2800.0 : 4200.0, 1.2, effect_rate);
+    Biquad body = Biquad::low_pass(8000.0, 0.7, effect_rate);
+    Biquad air = Biquad::high_pass(2000.0, 0.7, effect_rate);
     const double length = static_cast<double>(count) / effect_rate;
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / effect_rate;
@@ -201,9 +203,9 @@ ho::ClipPtr snake(Utterance what, const char* name) {
         if (what == Utterance::alert) env *= 0.6 + 0.4 * std::sin(two_pi * 28.0 * t);
         if (what == Utterance::death) env *= std::exp(-t / 0.6);
         const double n = noise.next();
-        shot.add(i, env * (hiss(n) + 0.6 * body(n)));
+        shot.add(i, env * (hiss(n) + 0.4 * body(air(n))));
     }
-    return done(name, std::move(shot), what == Utterance::cry ? 0.55 : 0.5);
+    return done(name, std::move(shot), 0.35);
 }
 
 ho::ClipPtr scorpion(Utterance what, const char* name) {

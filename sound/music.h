@@ -19,9 +19,9 @@ public:
     float tension() const { return tension_; }
     Moment moment() const { return moment_; }
 
-    static constexpr float bed_volume = 0.55f;
-    static constexpr float tune_volume = 0.5f;
-    static constexpr float tense_volume = 0.75f;
+    static constexpr float bed_volume = 0.25f;
+    static constexpr float tune_volume = 0.25f;
+    static constexpr float tense_volume = 0.4f;
     // Seconds to fade the tense layer fully in, and out.
     static constexpr float fade_in = 1.5f;
     static constexpr float fade_out = 4.0f;

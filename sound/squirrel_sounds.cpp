@@ -13,10 +13,13 @@ namespace game {
 namespace {
 
 // How loud each of her sounds is, before distance.
-constexpr float step_volume = 0.55f;
-constexpr float run_step_volume = 0.75f;
+constexpr float step_volume = 0.45f;
+constexpr float run_step_volume = 0.6f;
 constexpr float action_volume = 0.8f;
 constexpr float loop_volume = 0.7f;
+// The bite, its hit and the cry start together: each is kept down so that their sum stays clear
+// of the mix's limit.
+constexpr float bite_volume = 0.6f;
 
 // Within this of the river's water, a step is at the water's edge.
 constexpr float water_edge = 1.5f;
@@ -106,11 +109,11 @@ void SquirrelSounds::hear_steps(ho::World& world, const River& river, Cues& cues
 void SquirrelSounds::hear_actions(ho::World& world, Player& player_, Cues& cues, CreatureSounds& creatures) {
     Player* player = &player_;
     const ho::vec3 here = player->transform().position();
-    if (player->bites_made > bites_made_) cues.at("bite", here, 0.9f);
+    if (player->bites_made > bites_made_) cues.at("bite", here, bite_volume);
     if (player->bites_landed > bites_landed_) {
         ho::Object* bitten = player->last_bitten.get();
         const ho::vec3 there = bitten ? bitten->transform().position() : here;
-        cues.at("bite_hit", there, 1.0f);
+        cues.at("bite_hit", there, bite_volume);
         if (bitten) creatures.cry(cues, *bitten);
     }
     bites_made_ = player->bites_made;

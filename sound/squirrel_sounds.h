@@ -34,8 +34,8 @@ public:
     Surface surface() const { return surface_; }
 
     // Metres between footfalls walking and running, and the speed above which she runs.
-    static constexpr float walk_stride = 0.3f;
-    static constexpr float run_stride = 0.45f;
+    static constexpr float walk_stride = 0.35f;
+    static constexpr float run_stride = 0.55f;
     static constexpr float climb_stride = 0.35f;
     static constexpr float run_speed = 1.6f;
     // Seconds off the ground before touching down is a landing.

@@ -371,6 +371,9 @@ void Mixer::apply(const Command& command) {
     }
     if (command.kind == CommandKind::channel) {
         channel_target_[command.channel] = command.volume;
+        // With nothing sounding there is no step to smooth: the next voice starts at the new level.
+        if (std::none_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id != 0; }))
+            channel_gain_[command.channel] = command.volume;
         return;
     }
     if (command.kind == CommandKind::play) {
