@@ -27,9 +27,11 @@ struct Theme {
     double pluck_level;
 };
 
+// The themes are made on first use and never destroyed: the clips may still be in the making, on
+// the thread that makes them ahead, while the process ends and destroys its statics.
 const Theme& menu_theme() {
     // F major, in three: F Dm Bb C | F Am Bb C.
-    static const Theme theme{96.0, 3,
+    static const Theme& theme = *new Theme{96.0, 3,
                              {{41, {57, 60, 65}}, {38, {57, 62, 65}}, {46, {58, 62, 65}}, {48, {55, 60, 64}},
                               {41, {57, 60, 65}}, {45, {57, 60, 64}}, {46, {58, 62, 65}}, {48, {55, 60, 64}}},
                              14, 65, 0x3E4Du, 0.2};
@@ -38,7 +40,7 @@ const Theme& menu_theme() {
 
 const Theme& play_theme() {
     // C major, in four: C Am F G | C Em F G.
-    static const Theme theme{84.0, 4,
+    static const Theme& theme = *new Theme{84.0, 4,
                              {{48, {60, 64, 67}}, {45, {57, 60, 64}}, {41, {57, 60, 65}}, {43, {55, 59, 62}},
                               {48, {60, 64, 67}}, {40, {55, 59, 64}}, {41, {57, 60, 65}}, {43, {55, 59, 62}}},
                              10, 72, 0x91A7u, 0.18};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ho {
 namespace {
@@ -227,7 +228,8 @@ VoiceId Mixer::start_voice(ClipPtr clip, const VoiceStart& start, std::vector<Co
     VoiceStart kept = start;
     kept.volume = clamp_volume(start.volume);
     kept.pan = clamp_pan(start.pan);
-    live_.emplace(id, Live{std::move(clip), false, kept});
+    const double length = kept.loop ? std::numeric_limits<double>::infinity() : clip->seconds();
+    live_.emplace(id, Live{std::move(clip), false, kept, length});
     out.push_back(Command{CommandKind::play, id, raw, kept.volume, kept.pan, static_cast<int>(kept.channel), kept.loop});
     return id;
 }
@@ -295,7 +297,7 @@ std::vector<VoiceInfo> Mixer::voices() {
     collect_ended();
     std::vector<VoiceInfo> out;
     for (const auto& [id, live] : live_) {
-        if (live.stopping) continue;
+        if (live.stopping || live.game_seconds_left <= 0.0) continue;
         out.push_back({id, live.clip->name(), live.start.volume, live.start.pan, live.start.channel, live.start.loop});
     }
     std::sort(out.begin(), out.end(), [](const VoiceInfo& a, const VoiceInfo& b) { return a.id < b.id; });
@@ -317,6 +319,8 @@ void Mixer::mix_into(float* out, int frames) {
 }
 
 void Mixer::end_frame() {
+    if (!in_background_)
+        for (auto& [id, live] : live_) live.game_seconds_left -= world_->time().unscaled_delta_time();
     if (clock_ == MixerClock::game_frames && !in_background_) {
         frames_owed_ += static_cast<double>(world_->time().unscaled_delta_time()) * rate_;
         auto frames = static_cast<long long>(frames_owed_);

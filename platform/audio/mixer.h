@@ -121,7 +121,8 @@ public:
     void set_channel_volume(AudioChannel channel, float volume);
     float channel_volume(AudioChannel channel) const { return channel_volumes_[static_cast<int>(channel)]; }
 
-    // The voices playing now, oldest first.
+    // The voices playing now, oldest first, reckoned in game time (a one-shot for its length from
+    // the frame it started), so the list is the same in every run whatever the device's timing.
     std::vector<VoiceInfo> voices();
     // How many times each clip has started since the mixer was made, by clip name.
     const std::map<std::string, int, std::less<>>& heard() const { return heard_; }
@@ -173,6 +174,7 @@ private:
         ClipPtr clip;  // keeps the clip's memory valid while the mix may read it
         bool stopping = false;
         VoiceStart start;  // volume and pan as last set
+        double game_seconds_left = 0.0;  // a one-shot's length still to play, in game time
     };
 
     VoiceId start_voice(ClipPtr clip, const VoiceStart& start, std::vector<Command>& out);
