@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core
   clang libclang-rt-14-dev
-  time
+  time python3
 )
 
 missing=()
