@@ -16,7 +16,7 @@ const std::vector<KeyDescription>& all_keys() {
             {keys::levelload.text, KeyType::integer},  {keys::selectedsquirrel.text, KeyType::integer},
             {keys::music.text, KeyType::real},         {keys::Screen_on.text, KeyType::integer},
             {keys::Nuts.text, KeyType::integer},       {keys::health.text, KeyType::real},
-            {keys::watergain.text, KeyType::real},
+            {keys::watergain.text, KeyType::real},     {keys::sound.text, KeyType::real},
         };
         for (int model = 1; model <= 4; ++model) out.push_back({keys::unlock(model).text, KeyType::integer});
         for (int level = 1; level <= 10; ++level) out.push_back({keys::best_time(level).text, KeyType::real});
