@@ -241,7 +241,9 @@ TEST_F(EnemyTest, ChasingItFacesTheSquirrelWithinASecondWhileItsAgentKeepsItsWay
         ASSERT_EQ(e->mood(), Mood::chasing);
         EXPECT_LT(yaw_off(e->transform(), squirrel->transform().position()), 10.0f);
         EXPECT_TRUE(agent_of(*e)->has_path());
-        if (c.speed > 0.0f) EXPECT_LT(e->Distance, std::sqrt(41.0f) - 0.5f) << "still on its way";
+        if (c.speed > 0.0f) {
+            EXPECT_LT(e->Distance, std::sqrt(41.0f) - 0.5f) << "still on its way";
+        }
         e->object().set_active(false);
     }
 }

@@ -131,7 +131,8 @@ TEST_F(UiScreenshotTest, MarkersOverTheWorldNeverShowOverTheHud) {
     auto point_at = [&](vec2 at) {
         const float t = std::tan(glm::radians(camera->field_of_view) * 0.5f);
         vec3 p{(at.x / 640.0f - 1.0f) * 10.0f * t * (16.0f / 9.0f), (1.0f - at.y / 360.0f) * 10.0f * t, 10.0f};
-        if (camera->world_to_viewport(p, 16.0f / 9.0f).x * 1280.0f < 640.0f != at.x < 640.0f) p.x = -p.x;
+        const bool lands_left = camera->world_to_viewport(p, 16.0f / 9.0f).x * 1280.0f < 640.0f;
+        if (lands_left != (at.x < 640.0f)) p.x = -p.x;
         return p;
     };
     for (vec2 at : {vec2{1130.0f, 70.0f}, vec2{500.0f, 560.0f}}) {
