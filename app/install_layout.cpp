@@ -19,7 +19,7 @@ bool holds_content(const fs::path& folder) {
 fs::path default_content_folder() {
     const fs::path executable = ho::executable_folder();
     if (!executable.empty()) {
-        const fs::path installed = (executable / ".." / "share" / "hollowoak" / "content").lexically_normal();
+        const fs::path installed = (executable / HO_CONTENT_FROM_BINARY).lexically_normal();
         if (holds_content(installed)) return installed;
     }
     return HO_DEFAULT_CONTENT_DIR;

@@ -1,7 +1,8 @@
 #pragma once
 // Where an installed game finds what it ships with. `cmake --install` puts the executable in
 // PREFIX/bin and the content in PREFIX/share/hollowoak/content, so the content is found from the
-// executable wherever the prefix is; a build run from its own folder uses the source's content.
+// executable wherever the prefix is (the build knows the path between the two); a build run from
+// its own folder uses the source's content.
 
 #include <filesystem>
 

@@ -2,6 +2,7 @@
 
 #include "app/autopilot/autopilot.h"
 #include "app/dump.h"
+#include "app/game_icon.h"
 #include "app/game_components.h"
 #include "app/input_recorder.h"
 #include "app/install_layout.h"
@@ -172,6 +173,7 @@ int prepare_world(ho::World& world, const RunOptions& options, const StorePlace&
 
     const std::filesystem::path content =
         options.content_dir.empty() ? default_content_folder() : std::filesystem::path(options.content_dir);
+    ho::log_info("content from {}", content.string());
     ho::UiFont::use_file(font_file(content));
     auto library = ho::SceneLibrary::open(content);
     if (!library) return 1;
@@ -253,6 +255,7 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
     ho::pack_draw_only_meshes(world);
     auto window = ho::Window::create();
     if (!window) return 1;
+    window->set_icon(paint_game_icon(64));
     // On a desktop the left button stands in for a finger, so the on-screen buttons can be clicked.
     window->input_translator().set_mouse_as_touch(true);
     auto& renderer = world.service<ho::Renderer>();
