@@ -23,6 +23,8 @@ case "$jobs" in
 esac
 
 ./scripts/setup.sh develop
+# The engine's layers first: an include against them fails at once, before anything is built.
+./scripts/check_layers.sh
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs" "${ctest_args[@]}"
