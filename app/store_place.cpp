@@ -33,6 +33,10 @@ StorePlace player_store(const ho::Environment& environment) {
     }
     // Never the working folder: it is wherever the game happened to be started from.
     const fs::path folder = ho::make_temporary_folder();
+    if (folder.empty()) {
+        ho::log_warning("no usable home folder for saves, nor a temporary one: this run's progress is not kept");
+        return place;
+    }
     ho::log_warning("no usable home folder for saves (HOME and XDG_DATA_HOME name none that can be written); "
                     "this run's progress is kept in {} only",
                     folder.string());
@@ -50,10 +54,11 @@ bool is_developer_run(const RunOptions& o) {
 
 StorePlace choose_store_place(const RunOptions& options, const ho::Environment& environment) {
     if (options.prefs_file) {
+        // A store of the caller's choosing keeps its cache beside it: runs with stores of their own
+        // (the tests, side by side) never share a cache folder.
         StorePlace place;
         place.store_file = *options.prefs_file;
-        place.nav_cache = usable_cache(ho::user_folders(environment));
-        if (place.nav_cache.empty()) place.nav_cache = place.store_file.parent_path() / "navmesh";
+        place.nav_cache = place.store_file.parent_path() / "navmesh";
         return place;
     }
     if (is_developer_run(options)) return fresh_store();

@@ -1,10 +1,11 @@
 #pragma once
 // Where a run keeps the preference store, the consent answer beside it and the navigation cache.
 //
-// Only a plain windowed start opens the player's own store (in the data folder); a developer's run
-// (headless, scripted, piloted, started at a level, with stored values or a fixed length) that
-// names no --prefs gets a fresh store in a temporary folder of its own, removed at its end, so
-// trying the game from the command line never changes a player's progress.
+// Only a plain windowed start opens the player's own store (in the data folder, its navigation
+// cache in the cache folder). A developer's run (headless, scripted, piloted, started at a level,
+// with stored values or a fixed length) that names no --prefs gets a fresh store in a temporary
+// folder of its own, removed at its end, so trying the game from the command line never changes a
+// player's progress. A run that names its --prefs keeps the cache beside that store.
 
 #include "app/command_line.h"
 #include "platform/device/user_data.h"

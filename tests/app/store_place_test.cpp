@@ -8,7 +8,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <regex>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -91,7 +100,7 @@ TEST_F(StorePlaceTest, DevelopersRunsGetAFreshStoreOfTheirOwn) {
     named.prefs_file = (home / "mine.db").string();
     const game::StorePlace place = game::choose_store_place(named, test::environment({{"XDG_CACHE_HOME", (home / "cache").string()}}));
     EXPECT_EQ(place.store_file, home / "mine.db");
-    EXPECT_EQ(place.nav_cache, home / "cache/hollowoak/navmesh");
+    EXPECT_EQ(place.nav_cache, home / "navmesh") << "beside a store of the caller's choosing";
     EXPECT_TRUE(place.scratch.empty());
 }
 
@@ -122,18 +131,64 @@ TEST_F(StoreFolders, AHeadlessRunWithValuesLeavesHomeUntouched) {
     EXPECT_FALSE(fs::exists(fs::path(where[1].str()).parent_path())) << "the run's folder goes with it";
 }
 
-TEST_F(StoreFolders, TheNavigationCacheGoesToTheCacheFolder) {
-    const fs::path home = folder / "home", cache = folder / "cache", store = folder / "store" / "prefs.db";
-    fs::create_directories(store.parent_path());
-    auto result = run(home, "--headless --frames 3 --scene level --prefs '" + store.string() + "'",
-                      "XDG_CACHE_HOME='" + cache.string() + "'");
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    std::vector<fs::path> meshes;
-    for (const fs::path& f : files_under(cache / "hollowoak" / "navmesh"))
-        if (f.extension() == ".navmesh") meshes.push_back(f);
-    EXPECT_FALSE(meshes.empty());
-    EXPECT_FALSE(fs::exists(store.parent_path() / "navmesh")) << "nothing baked beside the store";
-    EXPECT_FALSE(fs::exists(home));
+// A player's start: a window (SDL's offscreen one here), no options but the scene. It runs until
+// the mesh is baked, then is asked to quit as a desktop would.
+TEST_F(StoreFolders, APlayersStartSavesInTheDataFolderAndCachesInTheCacheFolder) {
+    const fs::path home = folder / "home", data = folder / "data", cache = folder / "cache";
+    std::vector<std::string> environment = {"HOME=" + home.string(), "XDG_DATA_HOME=" + data.string(),
+                                            "XDG_CACHE_HOME=" + cache.string(), "SDL_VIDEODRIVER=offscreen",
+                                            "ASAN_OPTIONS=detect_leaks=0"};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "HOME" && name.rfind("XDG_", 0) != 0 && name != "SDL_VIDEODRIVER" && name != "ASAN_OPTIONS")
+            environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string binary = HO_GAME_BINARY, scene = "--scene", level = "level";
+    char* argv[] = {binary.data(), scene.data(), level.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, (folder / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&quiet, 2, (folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t game = 0;
+    ASSERT_EQ(posix_spawn(&game, binary.c_str(), &quiet, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+
+    auto meshes = [&] {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(cache / "hollowoak" / "navmesh", ec))
+            if (entry.path().extension() == ".navmesh") out.push_back(entry.path());
+        return out;
+    };
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 600 && meshes().empty() && !exited; ++i) {
+        exited = waitpid(game, &status, WNOHANG) == game;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!exited) {
+        kill(game, SIGTERM);
+        for (int i = 0; i < 600 && !exited; ++i) {
+            exited = waitpid(game, &status, WNOHANG) == game;
+            if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    if (!exited) {
+        kill(game, SIGKILL);
+        waitpid(game, &status, 0);
+    }
+    EXPECT_FALSE(meshes().empty()) << test::read_file(folder / "err.txt");
+    EXPECT_TRUE(fs::is_regular_file(data / "HollowOak/prefs.db")) << "one HollowOak folder, not two";
+    EXPECT_FALSE(fs::exists(data / "HollowOak/navmesh")) << "nothing baked beside the store";
+    // The sound system may keep its own files in HOME; nothing of the game's goes there.
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home, ec))
+        EXPECT_EQ(entry.path().lexically_relative(home).string().find("ollow"), std::string::npos)
+            << entry.path() << ": the XDG folders are set";
 }
 
 }  // namespace
