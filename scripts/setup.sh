@@ -13,10 +13,11 @@ packages_for() {
     play)
       echo build-essential cmake ninja-build pkg-config \
            libsdl2-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev libimgui-dev libstb-dev \
-           nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev \
+           nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev libvorbis-dev \
            libgl1-mesa-dri libegl-mesa0 ;;
     develop)
-      echo @play libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev time desktop-file-utils ;;
+      echo @play libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev \
+           time python3 sox desktop-file-utils ;;
     *) return 1 ;;
   esac
 }

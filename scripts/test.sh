@@ -25,6 +25,7 @@ esac
 ./scripts/setup.sh develop
 # The engine's layers first: an include against them fails at once, before anything is built.
 ./scripts/check_layers.sh
+./scripts/check_scenes.sh
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs" "${ctest_args[@]}"
