@@ -47,8 +47,9 @@ TEST(ReadmeExamples, EachRunsAsPrinted) {
         args = std::regex_replace(args, std::regex("--frames [0-9]+"), "--frames 300");
         auto result = test::run_game(args, folder, "cd '" + folder.string() + "' &&");
         EXPECT_EQ(result.exit_code, 0) << result.err;
-        if (args.find("--dump") != std::string::npos && result.exit_code == 0)
+        if (args.find("--dump") != std::string::npos && result.exit_code == 0) {
             EXPECT_TRUE(nlohmann::json::accept(result.out)) << "the dump is one JSON object";
+        }
     }
     fs::remove_all(folder);
 }
