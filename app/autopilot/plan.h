@@ -30,8 +30,10 @@ struct Step {
 
 using Plan = std::vector<Step>;
 
-// A point on the ground by X and Z (the height is the squirrel's own).
+// A point on the ground by X and Z (the height is the squirrel's own), named after the scene object
+// it was read from.
 struct Spot {
+    std::string name;
     float x = 0.0f;
     float z = 0.0f;
 };

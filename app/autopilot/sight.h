@@ -48,6 +48,10 @@ struct Creature {
 // The active creature of that name, when there is one.
 std::optional<Creature> creature_named(ho::World& world, std::string_view name);
 
+// The scene object at that path from a root ("Hollow Oak/Door Step"), active or not: a plan reads its
+// spots as the scene loads, before the level's own objects are switched on.
+ho::Object* object_at(ho::World& world, std::string_view path);
+
 // The level director's goal point for reaching the home (level 1), when it has one.
 std::optional<ho::vec3> home_goal(ho::World& world);
 

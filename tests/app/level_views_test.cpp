@@ -2,6 +2,7 @@
 // the world (never inside or behind scenery, its near plane clear) and the context buttons against
 // what can happen. One run of each script in this process checks it all.
 
+#include "app/level_script.h"
 #include "app/runner.h"
 #include "app/script.h"
 #include "platform/core/world.h"
@@ -101,7 +102,7 @@ public:
         options.content_dir = HO_CONTENT_DIR;
         options.prefs_file = prefs_.string();
         ok_ = game::prepare_world(world, options) == 0;
-        auto parsed = game::read_script_file(std::string(HO_CONTENT_DIR) + "/scripts/" + script_name);
+        auto parsed = game::read_script_file(test::level_script(script_name).string());
         if (auto* script = std::get_if<game::Script>(&parsed)) player_.emplace(std::move(*script));
     }
     ~LevelRun() {
@@ -132,10 +133,9 @@ private:
 struct LevelScript {
     int levelload;
     const char* script;
-    int frames;
 };
 
-const LevelScript level_scripts[] = {{0, "level1.txt", 1950}, {1, "level2.txt", 1400}, {2, "level3.txt", 7700}};
+const LevelScript level_scripts[] = {{0, "level1.txt"}, {1, "level2.txt"}, {2, "level3.txt"}};
 
 // Plays every level's script, asking `fault` after each checked frame what is wrong on screen.
 void expect_no_faults(const std::function<std::string(ho::World&)>& fault) {
@@ -144,7 +144,9 @@ void expect_no_faults(const std::function<std::string(ho::World&)>& fault) {
         LevelRun run(level.levelload, level.script);
         ASSERT_TRUE(run.ready());
         Faults faults;
-        run.play(level.frames, [&](int frame) {
+        const int frames = test::recorded_frames(level.script);
+        ASSERT_GT(frames, 0) << level.script << " is no recording";
+        run.play(frames, [&](int frame) {
             if (auto why = fault(run.world); !why.empty()) faults.add(frame, why);
         });
         EXPECT_TRUE(faults.lines.empty()) << faults.text();

@@ -2,6 +2,7 @@
 // a fur bought with coins, level 1 chosen and cleared with its script's moves, back on the level
 // selection with level 2 open, and level 2 started. Also the menu's way out.
 
+#include "app/level_script.h"
 #include "app/run_binary.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,12 @@ constexpr const char* menu_to_level1 = R"(120 press Menu_Code.Onclick_Selecttion
 // The level-loading bar fills in 284 frames from PLAY at frame 155; the level scene is loaded at
 // the end of frame 438, so its first frame is 439.
 constexpr int level1_first_frame = 439;
-// Level 1's script reaches the cleared panel by its frame 1950.
-constexpr int level1_cleared = level1_first_frame + 1950;
+// Level 1's script shows the cleared panel by the end of its recording.
+int level1_cleared() { return level1_first_frame + test::recorded_frames("level1.txt"); }
 
 // Level 1's own script, its frames moved to where the level starts in this run.
 std::string level1_moves() {
-    std::istringstream in(test::read_file(std::string(HO_CONTENT_DIR) + "/scripts/level1.txt"));
+    std::istringstream in(test::read_file(test::level_script("level1.txt")));
     std::ostringstream out;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -61,7 +62,7 @@ protected:
 };
 
 TEST_F(MenuLoop, FromLaunchThroughLevelOneToTheStartOfLevelTwo) {
-    const int back = level1_cleared + 1;
+    const int back = level1_cleared() + 1;
     const std::string script = std::string(menu_to_level1) + level1_moves() + std::to_string(back) +
                                " press Play_Screen.Level_Clear_next\n" + std::to_string(back + 4) +
                                " press Menu_Code.Onclick_lvl_Selection 1\n" + std::to_string(back + 8) +

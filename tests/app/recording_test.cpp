@@ -4,6 +4,7 @@
 
 #include "app/dump.h"
 #include "app/input_recorder.h"
+#include "app/level_script.h"
 #include "app/run_binary.h"
 #include "app/runner.h"
 #include "app/script.h"
@@ -29,9 +30,10 @@ nlohmann::json state_of(const std::string& dump_text) {
 
 TEST(Recording, ALevelScriptRecordedReplaysToTheSameDump) {
     auto folder = test::fresh_folder("record");
-    const std::string level = "--headless --scene 1 --level 0 --frames 1950 --dump ";
+    const std::string level =
+        "--headless --scene 1 --level 0 --frames " + std::to_string(test::recorded_frames("level1.txt")) + " --dump ";
     auto recorded = test::run_game(level + "--prefs '" + (folder / "a.db").string() + "' --script '" +
-                                       HO_CONTENT_DIR + "/scripts/level1.txt' --record '" +
+                                       test::level_script("level1.txt").string() + "' --record '" +
                                        (folder / "rec.txt").string() + "'",
                                    folder);
     ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
