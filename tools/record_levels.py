@@ -122,7 +122,7 @@ def main():
         for level, run in runs.items():
             try:
                 text, frames, state_hash, seconds = run.result()
-            except (RuntimeError, json.JSONDecodeError, KeyError) as error:
+            except (RuntimeError, OSError, json.JSONDecodeError, KeyError) as error:
                 failed.append(level)
                 print(f"level {level}: not recorded, its script kept: {error}", file=sys.stderr)
                 continue
