@@ -1,6 +1,5 @@
 #include "player/player.h"
 
-#include "creatures/damage_manager.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"

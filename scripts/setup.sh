@@ -8,8 +8,8 @@ packages=(
   nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core
-  clang libclang-rt-14-dev
-  time
+  clang clang-format libclang-rt-14-dev
+  time python3
 )
 
 missing=()
