@@ -71,12 +71,8 @@ Plan store_food(const std::vector<std::string>& food, std::size_t trips, const H
 
 // Level 1, "find your home": skip the cut-scene, start, and run to the home's goal point.
 Plan find_your_home() {
-    return {
-        press("level1", "stoptimeline"),
-        play(),
-        pace(true),
-        go_to("go to the home", [](Pilot& pilot) { return home_goal(pilot.world()); }, 2.0f),
-    };
+    const auto home = [](Pilot& pilot) { return home_goal(pilot.world()); };
+    return {press("level1", "stoptimeline"), play(), pace(true), go_to("go to the home", home, 2.0f)};
 }
 
 // Level 2, "eat and drink to full": food by the bank until health is full, then a drink at the river.
@@ -140,8 +136,8 @@ Plan collect_into_new_home(Places& places) {
 
 // Level 10, "defeat all enemies" round her: the cat from its own side, as she stands between.
 Plan defeat_all_enemies(Places& places) {
-    return {play(), pace(true), bite("Snake"), bite("Mouse"), go_to(places("Level 10/Far Side Of The Cat"), 1.0f),
-            bite("Cat")};
+    const Spot cat_side = places("Level 10/Far Side Of The Cat");
+    return {play(), pace(true), bite("Snake"), bite("Mouse"), go_to(cat_side, 1.0f), bite("Cat")};
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ public:
     void let_go() { stick(0.0f, 0.0f); }
     void run(bool on);
     // The pace between errands (a step that needs a walk goes back to it when done).
-    void prefer_running(bool on) { prefers_running_ = on; run(on); }
+    void prefer_running(bool on) {
+        prefers_running_ = on;
+        run(on);
+    }
     bool prefers_running() const { return prefers_running_; }
 
     bool can_press(std::string_view class_name, std::string_view operation,

@@ -47,8 +47,8 @@ Step go_to(std::string name, std::function<std::optional<ho::vec3>(Pilot&)> wher
 }
 
 Step go_to(Spot spot, float radius) {
-    return go_to("go to " + spot.name,
-                 [=](Pilot& pilot) -> std::optional<ho::vec3> { return on_ground(spot, pilot); }, radius);
+    return go_to(
+        "go to " + spot.name, [=](Pilot& pilot) -> std::optional<ho::vec3> { return on_ground(spot, pilot); }, radius);
 }
 
 Step approach(Spot spot, float radius) {
@@ -78,7 +78,8 @@ Step climb_down(Spot spot) {
 }
 
 Step take(std::vector<std::string> names) {
-    std::string name = "take " + (names.size() == 1 ? names.front() : fmt::format("the nearest of {} items", names.size()));
+    std::string name =
+        "take " + (names.size() == 1 ? names.front() : fmt::format("the nearest of {} items", names.size()));
     return {name, [=](Pilot& pilot, StepState& state) {
                 const Sight& sight = pilot.sight();
                 if (sight.carrying) {
@@ -182,7 +183,9 @@ Step bite(std::string creature) {
                 }
                 const ho::vec3 me = pilot.sight().position;
                 const float n = std::max(flat_distance(foe->position, me), 1e-3f);
-                const ho::vec3 aim = foe->position + ho::vec3((foe->position.z - me.z) / n, 0.0f, -(foe->position.x - me.x) / n) * bite_aim_right;
+                const ho::vec3 aim =
+                    foe->position +
+                    ho::vec3((foe->position.z - me.z) / n, 0.0f, -(foe->position.x - me.x) / n) * bite_aim_right;
                 if (n > bite_close + straight_range_of_bite)
                     pilot.steer_along_mesh(aim);
                 else if (n > bite_close)
@@ -195,8 +198,6 @@ Step bite(std::string creature) {
             }};
 }
 
-Step toggle_partner() {
-    return press("Player", "Is_with_player");
-}
+Step toggle_partner() { return press("Player", "Is_with_player"); }
 
 }  // namespace game::steps

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -23,8 +23,8 @@ std::vector<std::string> errors_since_cleared() {
 }
 
 TEST(AutopilotPlans, EveryLevelFindsItsSpotsInTheLevelScene) {
-    const auto store = std::filesystem::temp_directory_path() /
-                       ("hollowoak-plans-" + std::to_string(::getpid()) + ".db");
+    const auto store =
+        std::filesystem::temp_directory_path() / ("hollowoak-plans-" + std::to_string(::getpid()) + ".db");
     {
         ho::World world;
         game::RunOptions options;

@@ -48,8 +48,8 @@ nlohmann::json run_script(int levelload, const std::string& script, int frames, 
         return nlohmann::json();
     }
     std::string args = "--headless --scene 1 --dump --frames " + std::to_string(frames) + " --level " +
-                       std::to_string(levelload) + " --prefs '" + (folder / "prefs.db").string() + "' --script '" + script +
-                       "'";
+                       std::to_string(levelload) + " --prefs '" + (folder / "prefs.db").string() + "' --script '" +
+                       script + "'";
     auto result = test::run_game(args, folder);
     EXPECT_EQ(result.exit_code, 0) << script << "\n" << result.err;
     return result.exit_code == 0 ? nlohmann::json::parse(result.out) : nlohmann::json();
@@ -119,7 +119,8 @@ TEST(LevelScripts, EachScriptReachesTheClearedPanel) {
     for (const auto& level : levels) {
         SCOPED_TRACE(level.script);
         auto folder = test::fresh_folder("level-script");
-        auto dump = run_script(level.levelload, test::level_script(level.script).string(), test::recorded_frames(level.script), folder);
+        auto dump = run_script(level.levelload, test::level_script(level.script).string(),
+                               test::recorded_frames(level.script), folder);
         if (dump.is_null()) continue;
         EXPECT_EQ(dump["scene"]["index"], 1);
         EXPECT_EQ(dump["level_screen"]["panel"], 2) << "ended on another panel";

@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -53,15 +53,17 @@ std::string camera_fault(ho::World& world) {
     const ho::vec3 to = eye.position();
     const float length = glm::length(to - from);
     if (length > 1e-4f) {
-        for (const auto& hit : physics.raycast_all(from, (to - from) / length, length, solid_layers, ho::QueryTriggers::ignore))
+        for (const auto& hit :
+             physics.raycast_all(from, (to - from) / length, length, solid_layers, ho::QueryTriggers::ignore))
             if (drawn(hit)) return "scenery between squirrel and camera: " + describe(hit);
     }
     // Outside the squirrel's body and looking its way (not only the cut-scene's camera, which
     // flies elsewhere).
-    const bool cut_scene = world.find_object_of_type<game::Play_Screen>() &&
-                           world.find_object_of_type<game::Play_Screen>()->Number == 4;
+    const bool cut_scene =
+        world.find_object_of_type<game::Play_Screen>() && world.find_object_of_type<game::Play_Screen>()->Number == 4;
     if (!cut_scene) {
-        if (length < squirrel_radius) return "camera inside the squirrel, " + std::to_string(length) + " m from its middle";
+        if (length < squirrel_radius)
+            return "camera inside the squirrel, " + std::to_string(length) + " m from its middle";
         if (glm::dot(eye.forward(), (from - to) / length) < 0.5f) return "camera looking away from the squirrel";
     }
     // The near plane's corners, seen from the eye: geometry that close is cut open on screen.
@@ -69,9 +71,11 @@ std::string camera_fault(ho::World& world) {
     const float half_width = half_height * screen_aspect;
     for (float x : {-1.0f, 1.0f})
         for (float y : {-1.0f, 1.0f}) {
-            const ho::vec3 corner = eye.forward() * camera->near_clip + eye.right() * (x * half_width) + eye.up() * (y * half_height);
+            const ho::vec3 corner =
+                eye.forward() * camera->near_clip + eye.right() * (x * half_width) + eye.up() * (y * half_height);
             const float reach = glm::length(corner);
-            for (const auto& hit : physics.raycast_all(to, corner / reach, reach, solid_layers, ho::QueryTriggers::ignore))
+            for (const auto& hit :
+                 physics.raycast_all(to, corner / reach, reach, solid_layers, ho::QueryTriggers::ignore))
                 if (drawn(hit)) return "near plane cuts " + describe(hit);
         }
     return {};
@@ -185,9 +189,10 @@ std::string button_fault(ho::World& world) {
     if (!player || !squirrel->active_in_hierarchy()) return {};
     const ho::vec3 at = squirrel->transform().position();
     auto& physics = world.service<ho::PhysicsWorld>();
-    const auto below = physics.raycast(at, ho::vec3(0.0f, -1.0f, 0.0f), 0.7f, ho::layer_bit(0), ho::QueryTriggers::ignore);
-    const bool on_the_ground = squirrel->transform().up().y > 0.9f && below && below->object &&
-                               below->object->path() == "Woodland/Terrain";
+    const auto below =
+        physics.raycast(at, ho::vec3(0.0f, -1.0f, 0.0f), 0.7f, ho::layer_bit(0), ho::QueryTriggers::ignore);
+    const bool on_the_ground =
+        squirrel->transform().up().y > 0.9f && below && below->object && below->object->path() == "Woodland/Terrain";
     const ho::Object* house = find_path(world, "Hollow Oak/House");
     // The context trigger reaches 0.9 m around a point just ahead of the squirrel's middle.
     const bool by_the_house = house && near_box(*house, at, 1.4f);

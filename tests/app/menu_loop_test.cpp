@@ -48,11 +48,12 @@ protected:
 
     // Each run from a fresh install, with the coins for the black fur.
     nlohmann::json play(const std::string& script, int frames, const std::string& extra = "") {
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(folder / (std::string("prefs.db") + suffix));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(folder / (std::string("prefs.db") + suffix));
         test::write_file(folder / "loop.txt", script);
-        auto result = test::run_game("--headless --dump --pref coins=1500 --frames " + std::to_string(frames) + " --prefs '" +
-                                         (folder / "prefs.db").string() + "' --script '" + (folder / "loop.txt").string() +
-                                         "' " + extra,
+        auto result = test::run_game("--headless --dump --pref coins=1500 --frames " + std::to_string(frames) +
+                                         " --prefs '" + (folder / "prefs.db").string() + "' --script '" +
+                                         (folder / "loop.txt").string() + "' " + extra,
                                      folder);
         EXPECT_EQ(result.exit_code, 0) << result.err;
         return result.exit_code == 0 ? nlohmann::json::parse(result.out) : nlohmann::json();
@@ -100,9 +101,10 @@ TEST_F(MenuLoop, FromLaunchThroughLevelOneToTheStartOfLevelTwo) {
 // Fingers on the screens as drawn: PLAY on the main menu (its buttons slid in by frame 200), the
 // carousel's right arrow, BACK.
 TEST_F(MenuLoop, TheScreensAnswerTouchesWhereTheirButtonsAreDrawn) {
-    const std::string touches = "200 touch 300 380 down\n201 touch 300 380 up\n"
-                                "260 touch 1218 360 down\n261 touch 1218 360 up\n"
-                                "300 touch 120 645 down\n301 touch 120 645 up\n";
+    const std::string touches =
+        "200 touch 300 380 down\n201 touch 300 380 up\n"
+        "260 touch 1218 360 down\n261 touch 1218 360 up\n"
+        "300 touch 120 645 down\n301 touch 120 645 up\n";
     const std::pair<int, std::pair<int, int>> after[] = {{230, {2, 0}}, {280, {2, 1}}, {330, {1, 1}}};
     // Where no consent is asked: the consent form a fresh store meets is modal and would take the touches.
     test::write_file(folder / "no_consent.json", R"({"consent": {"geography": "other"}})");

@@ -38,7 +38,8 @@ TEST(Recording, ALevelScriptRecordedReplaysToTheSameDump) {
                                    folder);
     ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
     auto replayed = test::run_game(
-        level + "--prefs '" + (folder / "b.db").string() + "' --script '" + (folder / "rec.txt").string() + "'", folder);
+        level + "--prefs '" + (folder / "b.db").string() + "' --script '" + (folder / "rec.txt").string() + "'",
+        folder);
     ASSERT_EQ(replayed.exit_code, 0) << replayed.err;
     EXPECT_EQ(state_of(recorded.out), state_of(replayed.out));
     EXPECT_EQ(state_of(replayed.out)["level_screen"]["panel"], 2) << "the replay cleared the level as the script did";
@@ -108,7 +109,8 @@ std::vector<SDL_Event> events_of(int frame) {
     at(120, stick(SDL_CONTROLLER_AXIS_LEFTX, 0));
     at(120, stick(SDL_CONTROLLER_AXIS_LEFTY, 0));
     at(130, finger(SDL_FINGERDOWN, 180.0f / 1280.0f, 540.0f / 720.0f));
-    if (frame > 130 && frame < 170) out.push_back(finger(SDL_FINGERMOTION, (180.0f + (frame - 130)) / 1280.0f, 450.0f / 720.0f));
+    if (frame > 130 && frame < 170)
+        out.push_back(finger(SDL_FINGERMOTION, (180.0f + (frame - 130)) / 1280.0f, 450.0f / 720.0f));
     at(170, finger(SDL_FINGERUP, 220.0f / 1280.0f, 450.0f / 720.0f));
     return out;
 }
@@ -127,7 +129,8 @@ TEST_F(WindowRecording, SdlInputRecordedReplaysToTheSameStateAndTheSameRecording
         for (const SDL_Event& e : events_of(frame)) sdl.handle(e, input);
         // A second finger, which SDL's mouse stand-in never makes.
         if (frame == 140) input.push_touch({1000.0f, 300.0f, ho::TouchPhase::down, 1});
-        if (frame > 140 && frame < 160) input.push_touch({1000.0f - 4.0f * (frame - 140), 300.0f, ho::TouchPhase::move, 1});
+        if (frame > 140 && frame < 160)
+            input.push_touch({1000.0f - 4.0f * (frame - 140), 300.0f, ho::TouchPhase::move, 1});
         if (frame == 160) input.push_touch({920.0f, 300.0f, ho::TouchPhase::up, 1});
         // The window's focus events.
         if (frame == 200) live.service<ho::Device>().set_in_background(true);
