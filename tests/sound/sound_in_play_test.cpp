@@ -81,7 +81,9 @@ TEST(SoundInPlay, ABiteThatLandsIsHeardWithTheCreaturesCryInTheSameFrame) {
         // Every bite that lands is its hit; a creature cries at most every few tenths of a second.
         EXPECT_EQ(heard(mixer, "bite_hit"), ++checked);
         EXPECT_GE(heard(mixer, "bite"), checked);
-        if (checked == 1) EXPECT_EQ(heard_cries(mixer), 1) << "the first bite's cry came in its own frame";
+        if (checked == 1) {
+            EXPECT_EQ(heard_cries(mixer), 1) << "the first bite's cry came in its own frame";
+        }
         return checked >= 6;
     });
     EXPECT_GE(checked, 6);
