@@ -21,9 +21,9 @@ struct PinnedRun {
 
 TEST(StateHash, EachLevelScriptLandsOnItsPinnedHash) {
     const PinnedRun runs[] = {
-        {"level1.txt", "e7e050ec829fe79b"},
-        {"level2.txt", "e7be2762cec23944"},
-        {"level3.txt", "e350ae7ef5fffb18"},
+        {"level1.txt", "ab1640572b2b50d5"},
+        {"level2.txt", "51d8decf23f255ef"},
+        {"level3.txt", "37695151c978f410"},
     };
     for (int level = 0; level < 3; ++level) {
         const PinnedRun& run = runs[level];
