@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads of authored data and of files named on the command line.
+// Whole-file reads of authored data, of files named on the command line and of the game's own
+// small files (the consent answer, the navigation cache).
 
 #include <cstddef>
 #include <filesystem>
@@ -12,8 +13,9 @@ namespace ho {
 // is a few megabytes), and low enough that a device or a runaway file cannot exhaust memory.
 inline constexpr std::size_t max_text_file_bytes = std::size_t{64} << 20;
 
-// The file's bytes, or nothing with `why` telling what stood in the way: a folder, a file that cannot
-// be opened, or one longer than `max_bytes` (a device such as /dev/zero never ends).
+// The file's bytes, or nothing with `why` telling what stood in the way: something that is not a
+// plain file (a folder, a device such as /dev/zero, a FIFO, which is refused without waiting for a
+// writer), a file that cannot be opened, or one longer than `max_bytes`.
 std::optional<std::string> read_text_file(const std::filesystem::path& file, std::string& why,
                                           std::size_t max_bytes = max_text_file_bytes);
 

@@ -43,7 +43,7 @@ TEST_F(BadInput, UnusableInputAndOutputNameTheFileAndFail) {
     const std::string dir = quoted(folder);
     const Refused cases[] = {
         {"a folder as the script", "--script " + dir, 2, folder.string() + ": the script is a folder"},
-        {"an endless script", "--script /dev/zero", 2, "/dev/zero: the script is longer than 64 MB"},
+        {"an endless script", "--script /dev/zero", 2, "/dev/zero: the script is a device, not a file"},
         {"a rate slower than the longest frame", "--fps 2", 2, "--fps"},
         {"frames out of range", "--frames -1", 2, "--frames: Value -1 not in range 1 to 2147483647"},
         {"an unknown scene index", "--scene 9", 2, "--scene 9: no such scene"},
