@@ -6,6 +6,9 @@
 #include "platform/ads/consent_store.h"
 
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace ho;
 using namespace ads_test;
@@ -177,6 +180,31 @@ TEST_F(AdsConsent, ADamagedConsentFileGivesOneErrorLineAndAFreshAsk) {
         frames(1);
         EXPECT_EQ(ConsentStore(file.path()).read(), (StoredConsent{ConsentStatus::obtained, ConsentChoice::rejected}));
         EXPECT_EQ(log.errors(), 1u);
+    }
+}
+
+// Start-up reads the answer before the first frame: a pipe there must not wait for a writer, and a
+// device must not be read without end.
+TEST_F(AdsConsent, AFolderAPipeOrADeviceAsTheConsentFileIsOneLineAndAFreshAsk) {
+    struct Thing {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Thing things[] = {
+        {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }},
+        {"a pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+    };
+    for (const Thing& t : things) {
+        SCOPED_TRACE(t.what);
+        TempFile file("odd.consent.json");
+        t.make(file.path());
+        log.clear();
+        services->set_consent_file(file.path());
+        EXPECT_EQ(log.errors(), 1u);
+        EXPECT_TRUE(log.contains("consent file"));
+        update();
+        EXPECT_EQ(services->consent().status(), ConsentStatus::required);
     }
 }
 
