@@ -1,5 +1,7 @@
 #include "platform/audio/synth.h"
 
+#include "platform/core/helper_thread.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -452,11 +454,17 @@ public:
         return made.get();
     }
 
+    ~ClipCache() {
+        if (ahead_.joinable()) ahead_.join();
+    }
+
+    // Without a helper thread nothing is made ahead: each clip is made when it is first asked for.
     void make_ahead() {
         std::call_once(ahead_started_, [this] {
-            ahead_ = std::async(std::launch::async, [this] {
+            auto thread = try_start_thread("making the sounds", [this] {
                 for (std::string_view name : synthesized_clip_names) get(name);
             });
+            if (thread) ahead_ = std::move(*thread);
         });
     }
 
@@ -465,7 +473,7 @@ private:
     std::map<std::string, std::shared_future<ClipPtr>, std::less<>> made_;
     std::once_flag ahead_started_;
     // Joined when the process ends.
-    std::future<void> ahead_;
+    std::thread ahead_;
 };
 
 ClipCache& clip_cache() {
