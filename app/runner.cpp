@@ -306,6 +306,8 @@ int run(const RunOptions& options) {
         if (options.autopilot_loop) pilot.loop();
     }
     exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
+    // Progress the disk would not take by the end is a run that did not do what it was asked.
+    if (world.service<ho::Prefs>().lost_at_quit() && exit_code == 0) exit_code = 1;
     if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
     if (exit_code == 0 && options.dump) exit_code = print_dump(world);
     if (log_file.failed() && exit_code == 0) exit_code = 1;

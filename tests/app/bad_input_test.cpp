@@ -4,6 +4,10 @@
 #include "app/run_binary.h"
 #include "app/script.h"
 #include "app/game_components.h"
+#include "app/runner.h"
+#include "platform/core/log.h"
+#include "platform/prefs/failing_disk.h"
+#include "platform/prefs/pref_store.h"
 #include "platform/core/registry.h"
 
 #include <fmt/format.h>
@@ -65,6 +69,24 @@ TEST_F(BadInput, UnusableInputAndOutputNameTheFileAndFail) {
             EXPECT_LT(end - start, 240u) << result.err.substr(start, end - start);
         }
     }
+}
+
+// A disk full to the end of the run: the store's last writes are retried at quit, then named, and the
+// run does not pass as a good one.
+TEST_F(BadInput, ProgressTheDiskWillNotTakeByQuitIsNamedAndTheRunFails) {
+    const auto store = folder / "prefs.db";
+    ho::PrefStore::open(store)->set_int("coins", 5);
+    ho::prefs_test::FailingDisk disk;
+    disk.set(ho::prefs_test::FailingDisk::Fault::writes);
+    game::RunOptions options;
+    options.headless = true;
+    options.frames = 3;
+    options.prefs_file = store.string();
+    options.prefs = {{"coins", "7"}};
+    options.content_dir = HO_CONTENT_DIR;
+    ho::LogCapture log;
+    EXPECT_EQ(game::run(options), 1);
+    EXPECT_EQ(log.count("lost: coins"), 1u) << ::testing::PrintToString(log.texts());
 }
 
 TEST_F(BadInput, ADumpThatCannotBeWrittenFails) {

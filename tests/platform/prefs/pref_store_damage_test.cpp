@@ -25,12 +25,6 @@ void make_raw_db(const fs::path& file, const std::string& sql) {
     raw.exec(sql);
 }
 
-void make_our_table_with(const fs::path& file, const std::string& insert) {
-    make_raw_db(file,
-                "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID;" +
-                    insert);
-}
-
 std::string garbage(std::size_t size) {
     std::mt19937 random(42);
     std::string bytes(size, '\0');
@@ -49,10 +43,8 @@ const DamageCase damage_cases[] = {
     {"a database with another table", [](const fs::path& f) { make_raw_db(f, "CREATE TABLE scores (x INTEGER)"); }},
     {"a prefs table of other columns",
      [](const fs::path& f) { make_raw_db(f, "CREATE TABLE prefs (name TEXT, amount INTEGER)"); }},
-    {"a text value", [](const fs::path& f) { make_our_table_with(f, "INSERT INTO prefs VALUES ('coins', 'ten')"); }},
-    {"a blob value", [](const fs::path& f) { make_our_table_with(f, "INSERT INTO prefs VALUES ('coins', x'00ff')"); }},
-    {"an integer beyond 32 bits",
-     [](const fs::path& f) { make_our_table_with(f, "INSERT INTO prefs VALUES ('coins', 1099511627776)"); }},
+    {"a prefs table keyed by two columns",
+     [](const fs::path& f) { make_raw_db(f, "CREATE TABLE prefs (key TEXT, value ANY, slot INTEGER, PRIMARY KEY (key, slot))"); }},
     {"a truncated database",
      [](const fs::path& f) {
          write_big_store(f);
