@@ -25,6 +25,8 @@
 #include "platform/render/window.h"
 #include "shell/saved_progress.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <charconv>
 #include <cmath>
@@ -59,9 +61,12 @@ bool apply_settings(ho::World& world, const RunOptions& options) {
     return true;
 }
 
+std::filesystem::path store_file(const RunOptions& options) {
+    return options.prefs_file ? std::filesystem::path(*options.prefs_file) : ho::user_data_folder() / "prefs.db";
+}
+
 void open_store(ho::World& world, const RunOptions& options) {
-    std::filesystem::path file =
-        options.prefs_file ? std::filesystem::path(*options.prefs_file) : ho::user_data_folder() / "prefs.db";
+    const std::filesystem::path file = store_file(options);
     world.service<ho::Prefs>().use(ho::PrefStore::open(file));
     // Baked navigation meshes are kept beside the store, so a second load of a level reads its mesh.
     world.service<ho::Navigation>().set_cache_folder(file.parent_path() / "navmesh");
@@ -69,8 +74,13 @@ void open_store(ho::World& world, const RunOptions& options) {
     ho::ad_services(world).set_consent_file(ho::AdServices::consent_file_beside(file));
 }
 
-// --pref KEY=VALUE with the key's own type; returns what is wrong, or nothing.
-std::optional<std::string> store_pref(ho::PrefStore& store, const std::string& key, const std::string& text) {
+struct StoredPref {
+    std::string key;
+    ho::PrefValue value;
+};
+
+// --pref KEY=VALUE read with the key's own type; returns what is wrong, or nothing.
+std::optional<std::string> read_pref(const std::string& key, const std::string& text, std::vector<StoredPref>& out) {
     auto type = key_type(key);
     if (!type) return "--pref " + key + ": the game keeps no such key";
     const char* begin = text.data();
@@ -79,15 +89,24 @@ std::optional<std::string> store_pref(ho::PrefStore& store, const std::string& k
         int value = 0;
         auto [stop, ec] = std::from_chars(begin, end, value);
         if (ec != std::errc{} || stop != end || text.empty()) return "--pref " + key + "=" + text + ": the key holds a whole number";
-        store.set_int(key, value);
+        out.push_back({key, ho::PrefValue::of_int(value)});
     } else {
         float value = 0.0f;
         auto [stop, ec] = std::from_chars(begin, end, value);
         if (ec != std::errc{} || stop != end || text.empty() || !std::isfinite(value))
             return "--pref " + key + "=" + text + ": the key holds a number";
-        store.set_float(key, value);
+        out.push_back({key, ho::PrefValue::of_float(value)});
     }
     return std::nullopt;
+}
+
+void store_prefs(ho::PrefStore& store, const std::vector<StoredPref>& prefs) {
+    for (const StoredPref& pref : prefs) {
+        if (pref.value.is_int())
+            store.set_int(pref.key, pref.value.i);
+        else
+            store.set_float(pref.key, pref.value.f);
+    }
 }
 
 std::optional<ho::SceneRequest> start_scene(const ho::World& world, const RunOptions& options) {
@@ -149,33 +168,35 @@ int print_dump(ho::World& world) {
 }  // namespace
 
 int prepare_world(ho::World& world, const RunOptions& options) {
+    // Every --pref and the start scene are checked before the store is written at all: a refused
+    // command line leaves the player's progress as it was.
+    std::vector<StoredPref> prefs;
+    for (const auto& [key, value] : options.prefs) {
+        if (auto why = read_pref(key, value, prefs)) {
+            std::cerr << *why << '\n';
+            return 2;
+        }
+    }
     // The music is made while the scene loads, not when its first Play asks for it.
     ho::synthesize_clips_ahead();
     register_game_components(ho::Registry::global());
     install_services(world);
     if (!apply_settings(world, options)) return 1;
-    open_store(world, options);
-
-    ho::PrefStore& store = ho::prefs(world);
-    for (const auto& [key, value] : options.prefs) {
-        if (auto why = store_pref(store, key, value)) {
-            std::cerr << *why << '\n';
-            return 2;
-        }
-    }
-    if (options.level) progress(world).set(keys::levelload, *options.level);
 
     auto library = ho::SceneLibrary::open(options.content_dir);
     if (!library) return 1;
     // The world's scene builder holds its own copy of the library.
     library->attach(world);
-
     auto request = start_scene(world, options);
     if (request && !library->has_scene(request->name)) request.reset();
     if (!request) {
         std::cerr << "--scene " << options.scene.value_or("0") << ": no such scene\n";
         return 2;
     }
+
+    open_store(world, options);
+    store_prefs(ho::prefs(world), prefs);
+    if (options.level) progress(world).set(keys::levelload, *options.level);
     if (!world.load_scene_now(*request)) return 1;
     return 0;
 }
@@ -215,6 +236,33 @@ int run_headless(ho::World& world, const RunOptions& options, std::optional<Scri
     const bool shot = !options.screenshot || ho::render_screenshot(world, *options.screenshot);
     world.quit();
     return shot ? 0 : 1;
+}
+
+// Whether two names are one file: the same inode when both exist, else the same path once resolved.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+    const auto resolved_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+    const auto resolved_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+    return resolved_a == resolved_b;
+}
+
+// An output written over the store, its side files or the consent answer would destroy the
+// player's progress, so such a command line is refused before anything is opened.
+std::optional<std::string> own_file_as_output(const RunOptions& options) {
+    if (!options.record && !options.screenshot && !options.log_file) return std::nullopt;
+    const std::filesystem::path store = store_file(options);
+    std::vector<std::filesystem::path> own = {store, store.string() + "-wal", store.string() + "-shm",
+                                              ho::AdServices::consent_file_beside(store)};
+    const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+        {"--record", &options.record}, {"--screenshot", &options.screenshot}, {"--log", &options.log_file}};
+    for (const auto& [option, path] : outputs) {
+        if (!*path) continue;
+        for (const auto& file : own)
+            if (same_file(**path, file))
+                return fmt::format("{} {}: that is the game's own file {}; name another", option, **path, file.string());
+    }
+    return std::nullopt;
 }
 
 // Recording: the script counts frames, so the recorded run steps at a fixed frame time too.
@@ -289,6 +337,10 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
 }  // namespace
 
 int run(const RunOptions& options) {
+    if (auto why = own_file_as_output(options)) {
+        std::cerr << *why << '\n';
+        return 2;
+    }
     LogFile log_file(options.log_file);
     if (log_file.failed()) return 1;
     // The script names classes and operations, so the registry is filled before it is read.

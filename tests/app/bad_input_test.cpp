@@ -89,6 +89,31 @@ TEST_F(BadInput, ProgressTheDiskWillNotTakeByQuitIsNamedAndTheRunFails) {
     EXPECT_EQ(log.count("lost: coins"), 1u) << ::testing::PrintToString(log.texts());
 }
 
+// A refused command line writes nothing: not the --pref values given before the bad option, and not
+// an output over the game's own files (the store, its side files, the consent answer).
+TEST_F(BadInput, ARefusedCommandLineLeavesTheStoreAsItWas) {
+    const auto store = folder / "prefs.db";
+    ASSERT_EQ(test::run_game("--headless --frames 2 " + prefs_arg() + " --pref coins=5", folder).exit_code, 0);
+    const Refused cases[] = {
+        {"a bad value after a good one", "--pref music=abc", 2, "--pref music=abc"},
+        {"an unknown key after a good one", "--pref acorns=3", 2, "--pref acorns"},
+        {"an unknown scene", "--scene nowhere", 2, "--scene nowhere"},
+        {"the store as the recording", "--record " + quoted(store), 2, "the game's own file"},
+        {"the store's log as the screenshot", "--screenshot " + quoted(store.string() + "-wal"), 2, "the game's own file"},
+        {"the store by another name as the log", "--log " + quoted(folder / "." / "prefs.db"), 2, "the game's own file"},
+        {"the consent answer as the recording", "--record " + quoted(folder / "prefs.consent.json"), 2, "the game's own file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = test::run_game("--headless --frames 2 " + prefs_arg() + " --pref coins=0 " + c.args, folder);
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        ho::LogCapture log;
+        EXPECT_EQ(ho::PrefStore::open(store)->get_int("coins"), 5);
+        EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
+    }
+}
+
 TEST_F(BadInput, ADumpThatCannotBeWrittenFails) {
     const std::string command = std::string("'") + HO_GAME_BINARY + "' --headless --frames 2 --dump " + prefs_arg() +
                                 " >/dev/full 2>'" + (folder / "err.txt").string() + "'";
