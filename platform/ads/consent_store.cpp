@@ -1,7 +1,7 @@
 #include "platform/ads/consent_store.h"
 
-#include "platform/content/text_file.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/prefs/damaged_file.h"
 
 #include <nlohmann/json.hpp>

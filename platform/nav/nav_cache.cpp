@@ -1,7 +1,7 @@
 #include "platform/nav/nav_cache.h"
 
-#include "platform/content/text_file.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 
 #include <algorithm>
 #include <cstring>
