@@ -12,6 +12,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/device/stop_signals.h"
 #include "platform/device/user_data.h"
 #include "platform/nav/navigation.h"
 #include "platform/input/input.h"
@@ -28,6 +29,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <csignal>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -214,9 +216,14 @@ std::optional<ScriptPlayer> load_script(const RunOptions& options, int& exit_cod
     return ScriptPlayer(std::move(std::get<Script>(parsed)));
 }
 
+// The exit code of a run stopped by a signal, as a shell reports a process it ended: 128 + the signal.
+constexpr int stopped_by(int signal) { return 128 + signal; }
+
 // Headless: a fixed frame time, so the same input always gives the same run.
 int run_headless(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
     world.service<ho::Mixer>().open_device(true);
+    // After the audio device, whose start puts its own handlers in.
+    ho::catch_stop_signals();
     const double frame_time = 1.0 / options.fps;
     for (int frame = 0; frame < options.frames && !world.quit_requested(); ++frame) {
         if (script) {
@@ -232,6 +239,17 @@ int run_headless(ho::World& world, const RunOptions& options, std::optional<Scri
             pilot->before_frame();
         }
         world.step(frame_time);
+        if (const int signal = ho::stop_signal()) {
+            ho::log_info("stopped by signal {} at the end of frame {}", signal, frame);
+            world.quit();
+            return stopped_by(signal);
+        }
+        // Without a player to go on in the scene that stayed, a run that cannot reach its scene is over.
+        if (const auto& failed = world.failed_load()) {
+            std::cerr << "scene '" << failed->name << "' cannot be loaded (frame " << frame << "); the run ends\n";
+            world.quit();
+            return 1;
+        }
     }
     const bool shot = !options.screenshot || ho::render_screenshot(world, *options.screenshot);
     world.quit();
@@ -361,7 +379,9 @@ int run(const RunOptions& options) {
     // Progress the disk would not take by the end is a run that did not do what it was asked.
     if (world.service<ho::Prefs>().lost_at_quit() && exit_code == 0) exit_code = 1;
     if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
-    if (exit_code == 0 && options.dump) exit_code = print_dump(world);
+    // A run stopped from outside still reports where it got to.
+    const bool stopped = exit_code == stopped_by(SIGINT) || exit_code == stopped_by(SIGTERM);
+    if ((exit_code == 0 || stopped) && options.dump && print_dump(world) != 0 && exit_code == 0) exit_code = 1;
     if (log_file.failed() && exit_code == 0) exit_code = 1;
     return exit_code;
 }
