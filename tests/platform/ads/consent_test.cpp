@@ -38,6 +38,15 @@ protected:
         frames(30);
         return form;
     }
+    // The file read as start-up reads it: not a good answer, so one error line and the player asked again.
+    void expect_refused_and_asked_again(const std::filesystem::path& file) {
+        log.clear();
+        services->set_consent_file(file);
+        EXPECT_EQ(log.errors(), 1u);
+        EXPECT_TRUE(log.contains("consent file"));
+        update();
+        EXPECT_EQ(services->consent().status(), ConsentStatus::required);
+    }
     // Loads and shows a form; the returned flag turns true once it is dismissed without error.
     std::shared_ptr<bool> show_form() {
         auto dismissed = std::make_shared<bool>(false);
@@ -168,12 +177,7 @@ TEST_F(AdsConsent, ADamagedConsentFileGivesOneErrorLineAndAFreshAsk) {
         SCOPED_TRACE(damage);
         TempFile file("damaged.consent.json");
         std::ofstream(file.path()) << damage;
-        log.clear();
-        services->set_consent_file(file.path());
-        EXPECT_EQ(log.errors(), 1u);
-        EXPECT_TRUE(log.contains("consent file"));
-        update();
-        EXPECT_EQ(services->consent().status(), ConsentStatus::required);
+        expect_refused_and_asked_again(file.path());
         EXPECT_FALSE(std::filesystem::exists(file.path())) << "set aside";
         show_form();
         press("ConsentForm", "reject");
@@ -199,12 +203,7 @@ TEST_F(AdsConsent, AFolderAPipeOrADeviceAsTheConsentFileIsOneLineAndAFreshAsk) {
         SCOPED_TRACE(t.what);
         TempFile file("odd.consent.json");
         t.make(file.path());
-        log.clear();
-        services->set_consent_file(file.path());
-        EXPECT_EQ(log.errors(), 1u);
-        EXPECT_TRUE(log.contains("consent file"));
-        update();
-        EXPECT_EQ(services->consent().status(), ConsentStatus::required);
+        expect_refused_and_asked_again(file.path());
     }
 }
 
