@@ -39,6 +39,12 @@ std::string too_long(std::size_t max_bytes) {
 
 }  // namespace
 
+std::optional<std::string> not_a_plain_file(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+    return kind_of(info.st_mode);
+}
+
 std::optional<std::string> read_text_file(const std::filesystem::path& file, std::string& why, std::size_t max_bytes) {
     // Without blocking: opening a FIFO to read otherwise waits for a writer that may never come. The
     // type is judged on what was opened, so the file cannot be swapped between a look and the open.

@@ -19,4 +19,9 @@ inline constexpr std::size_t max_text_file_bytes = std::size_t{64} << 20;
 std::optional<std::string> read_text_file(const std::filesystem::path& file, std::string& why,
                                           std::size_t max_bytes = max_text_file_bytes);
 
+// What `file` is, when it is there and not a plain file (a folder, a pipe, a device), as "is a pipe,
+// not a file"; nothing for a plain file or none at all. For files opened by others than the reader
+// above (the store's database), which must not open a pipe and wait on it.
+std::optional<std::string> not_a_plain_file(const std::filesystem::path& file);
+
 }  // namespace ho

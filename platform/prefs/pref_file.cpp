@@ -1,6 +1,7 @@
 #include "platform/prefs/pref_file.h"
 
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/prefs/damaged_file.h"
 
 #include <fmt/format.h>
@@ -316,6 +317,8 @@ void remove_files(const std::vector<fs::path>& files) {
 }  // namespace
 
 PrefFile::Opened PrefFile::open(const fs::path& path) {
+    // Not ours to set aside, and SQLite would wait on a pipe for ever.
+    if (auto what = not_a_plain_file(path)) return {Status::unavailable, nullptr, {}, fmt::format("it {}", *what), {}};
     if (auto why = why_unwritable(path)) return open_read_only(path, *why);
     Opened opened;
     SqliteDb db;
@@ -342,6 +345,7 @@ PrefFile::Opened PrefFile::open(const fs::path& path) {
 }
 
 PrefFile::Opened PrefFile::open_read_only(const fs::path& path, const std::string& why) {
+    if (auto what = not_a_plain_file(path)) return {Status::unavailable, nullptr, {}, fmt::format("it {}", *what), {}};
     Opened opened;
     SqliteDb db;
     if (auto problem = read_only_load(path, db, opened.values, opened.foreign_keys)) {

@@ -5,6 +5,7 @@
 #include "prefs_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <functional>
@@ -217,6 +218,29 @@ TEST_F(PrefStoreDamage, AFileLockedByAnotherProcessIsLeftAlone) {
     EXPECT_EQ(log.errors(), 1u);
     EXPECT_TRUE(damaged_copies().empty());
     other.exec("COMMIT");
+}
+
+// Not a file at all where the store should be: nothing to set aside, and nothing to wait on.
+TEST_F(PrefStoreDamage, APipeADeviceOrAFolderInPlaceOfTheStoreIsLeftAloneAndTheStoreWorksInMemory) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> things[] = {
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const auto& [what, make] : things) {
+        SCOPED_TRACE(what);
+        TempFolder here;
+        const fs::path path = here / "prefs.db";
+        make(path);
+        LogCapture log;
+        auto store = PrefStore::open(path);
+        EXPECT_FALSE(store->saves_to_disk());
+        store->set_int("coins", 3);
+        EXPECT_EQ(store->get_int("coins"), 3);
+        EXPECT_EQ(log.errors(), 1u) << testing::PrintToString(log.texts());
+        EXPECT_TRUE(files_containing(here.path(), ".damaged-").empty());
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
+    }
 }
 
 }  // namespace
