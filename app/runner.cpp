@@ -18,13 +18,14 @@
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
 #include "platform/audio/mixer.h"
-#include "platform/audio/synth.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/render/render_components.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/window.h"
 #include "shell/saved_progress.h"
+#include "sound/sound_director.h"
 
 #include <fmt/format.h>
 
@@ -179,10 +180,10 @@ int prepare_world(ho::World& world, const RunOptions& options) {
             return 2;
         }
     }
-    // The music is made while the scene loads, not when its first Play asks for it.
-    ho::synthesize_clips_ahead();
     register_game_components(ho::Registry::global());
     install_services(world);
+    // The sounds are made while the scene loads, not when their first play asks for them.
+    install_sound(world, options.content_dir);
     if (!apply_settings(world, options)) return 1;
 
     auto library = ho::SceneLibrary::open(options.content_dir);
@@ -221,7 +222,7 @@ constexpr int stopped_by(int signal) { return 128 + signal; }
 
 // Headless: a fixed frame time, so the same input always gives the same run.
 int run_headless(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
-    world.service<ho::Mixer>().open_device(true);
+    if (!options.audio_out) world.service<ho::Mixer>().open_device(true);
     // After the audio device, whose start puts its own handlers in.
     ho::catch_stop_signals();
     const double frame_time = 1.0 / options.fps;
@@ -268,12 +269,15 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 // An output written over the store, its side files or the consent answer would destroy the
 // player's progress, so such a command line is refused before anything is opened.
 std::optional<std::string> own_file_as_output(const RunOptions& options) {
-    if (!options.record && !options.screenshot && !options.log_file) return std::nullopt;
+    if (!options.record && !options.screenshot && !options.log_file && !options.audio_out) return std::nullopt;
     const std::filesystem::path store = store_file(options);
     std::vector<std::filesystem::path> own = {store, store.string() + "-wal", store.string() + "-shm",
                                               ho::AdServices::consent_file_beside(store)};
     const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-        {"--record", &options.record}, {"--screenshot", &options.screenshot}, {"--log", &options.log_file}};
+        {"--record", &options.record},
+        {"--screenshot", &options.screenshot},
+        {"--log", &options.log_file},
+        {"--audio-out", &options.audio_out}};
     for (const auto& [option, path] : outputs) {
         if (!*path) continue;
         for (const auto& file : own)
@@ -316,7 +320,8 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
     auto& renderer = world.service<ho::Renderer>();
     if (!renderer.attach(window.get())) return 1;
     auto& mixer = world.service<ho::Mixer>();
-    mixer.open_device(false);
+    // Sound written to a file is mixed in game time, frame by frame, so it plays on no device.
+    if (!options.audio_out) mixer.open_device(false);
     auto& device = world.service<ho::Device>();
     window->set_event_callback([&](ho::WindowEvent event) {
         if (event == ho::WindowEvent::focus_lost) renderer.set_paused(true);
@@ -352,6 +357,16 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
     return renderer.screenshot_failed() ? 1 : 0;
 }
 
+bool start_audio_out(ho::World& world, const std::string& path, ho::WavWriter& file) {
+    auto& mixer = world.service<ho::Mixer>();
+    if (!file.open(path, mixer.sample_rate(), ho::Mixer::channels)) {
+        std::cerr << "--audio-out " << path << ": the file cannot be written\n";
+        return false;
+    }
+    mixer.set_output([&file](const float* samples, int frames) { file.write(samples, frames); });
+    return true;
+}
+
 }  // namespace
 
 int run(const RunOptions& options) {
@@ -368,6 +383,7 @@ int run(const RunOptions& options) {
     if (exit_code != 0) return exit_code;
 
     std::ofstream record_file;  // outlives the world, whose recorder writes into it
+    ho::WavWriter audio_out;    // outlives the world too: its mixer writes into it
     ho::World world;
     if (int code = prepare_world(world, options); code != 0) return code;
     if (options.record && !start_recording(world, options, record_file)) return 2;
@@ -375,9 +391,12 @@ int run(const RunOptions& options) {
         auto& pilot = world.service<Autopilot>();
         if (options.autopilot_loop) pilot.loop();
     }
+    if (options.audio_out && !start_audio_out(world, *options.audio_out, audio_out)) return 2;
     exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
     // Progress the disk would not take by the end is a run that did not do what it was asked.
     if (world.service<ho::Prefs>().lost_at_quit() && exit_code == 0) exit_code = 1;
+    world.service<ho::Mixer>().set_output({});
+    if (!audio_out.close() && exit_code == 0) exit_code = 1;
     if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
     // A run stopped from outside still reports where it got to.
     const bool stopped = exit_code == stopped_by(SIGINT) || exit_code == stopped_by(SIGTERM);

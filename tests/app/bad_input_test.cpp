@@ -102,6 +102,7 @@ TEST_F(BadInput, ARefusedCommandLineLeavesTheStoreAsItWas) {
         {"the store's log as the screenshot", "--screenshot " + quoted(store.string() + "-wal"), 2, "the game's own file"},
         {"the store by another name as the log", "--log " + quoted(folder / "." / "prefs.db"), 2, "the game's own file"},
         {"the consent answer as the recording", "--record " + quoted(folder / "prefs.consent.json"), 2, "the game's own file"},
+        {"the store as the sound", "--audio-out " + quoted(store), 2, "the game's own file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
