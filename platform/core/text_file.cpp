@@ -34,7 +34,8 @@ const char* kind_of(mode_t mode) {
 }
 
 std::string too_long(std::size_t max_bytes) {
-    return fmt::format("is longer than {} MB, more than any file the game reads", max_bytes >> 20);
+    const std::string most = max_bytes >= (1u << 20) ? fmt::format("{} MB", max_bytes >> 20) : fmt::format("{} KB", max_bytes >> 10);
+    return fmt::format("is longer than {}, more than any such file the game reads", most);
 }
 
 }  // namespace

@@ -198,6 +198,10 @@ TEST_F(AdsConsent, AFolderAPipeOrADeviceAsTheConsentFileIsOneLineAndAFreshAsk) {
         {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }},
         {"a pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
         {"a link to /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a 3 GB sparse file", [](const auto& p) {
+             std::ofstream(p, std::ios::binary) << "{";
+             std::filesystem::resize_file(p, std::uintmax_t{3} << 30);
+         }},
     };
     for (const Thing& t : things) {
         SCOPED_TRACE(t.what);

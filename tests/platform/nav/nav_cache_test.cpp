@@ -224,6 +224,10 @@ TEST_F(NavCacheTest, AFolderAPipeOrADeviceInPlaceOfTheFileIsOneLineAndABake) {
         {"a folder", [&] { fs::create_directory(file); }},
         {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
         {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }},
+        {"a 3 GB sparse file", [&] {
+             std::ofstream(file, std::ios::binary) << "x";
+             fs::resize_file(file, std::uintmax_t{3} << 30);
+         }},
     };
     for (const Thing& t : things) {
         SCOPED_TRACE(t.what);
