@@ -103,10 +103,16 @@ nlohmann::ordered_json dump_level_screen(const ho::World& world) {
         if (!screen) continue;
         const ho::Text* timer = screen->gametimertext.get();
         const ho::Text* objective = screen->objective_text.get();
+        const ho::Text* goal = screen->goal_text.get();
         return {{"panel", screen->Number},
                 {"timer", screen->gametimer},
                 {"timer_text", timer ? nlohmann::ordered_json(timer->text) : nlohmann::ordered_json(nullptr)},
-                {"objective", objective ? nlohmann::ordered_json(objective->text) : nlohmann::ordered_json(nullptr)}};
+                {"objective", objective ? nlohmann::ordered_json(objective->text) : nlohmann::ordered_json(nullptr)},
+                // The HUD's objective line as shown: null while the play panel (which holds it) is not.
+                {"goal", goal && goal->object().active_in_hierarchy() ? nlohmann::ordered_json(goal->text)
+                                                                       : nlohmann::ordered_json(nullptr)},
+                {"fail_reason", screen->fail_reason.empty() ? nlohmann::ordered_json(nullptr)
+                                                            : nlohmann::ordered_json(screen->fail_reason)}};
     }
     return nullptr;
 }
@@ -145,7 +151,8 @@ nlohmann::ordered_json dump_camera(const ho::World& world) {
         if (!object->active_in_hierarchy() || !object->get_component<ho::Camera>()) continue;
         const ho::vec3 p = object->transform().position();
         const ho::vec3 f = object->transform().forward();
-        nlohmann::ordered_json out = {{"position", {p.x, p.y, p.z}}, {"forward", {f.x, f.y, f.z}}};
+        const ho::vec3 u = object->transform().up();
+        nlohmann::ordered_json out = {{"position", {p.x, p.y, p.z}}, {"forward", {f.x, f.y, f.z}}, {"up", {u.x, u.y, u.z}}};
         // The stick follows the view the camera is turning to, which leads its transform while it eases.
         if (const auto* follow = object->get_component<wiring::SmoothCamera>()) {
             const ho::quat aim = follow->getCamTargetRotation();

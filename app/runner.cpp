@@ -2,8 +2,10 @@
 
 #include "app/autopilot/autopilot.h"
 #include "app/dump.h"
+#include "app/game_icon.h"
 #include "app/game_components.h"
 #include "app/input_recorder.h"
+#include "app/install_layout.h"
 #include "app/script.h"
 #include "platform/ads/ad_services.h"
 #include "platform/content/scene_library.h"
@@ -13,7 +15,6 @@
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/device/stop_signals.h"
-#include "platform/device/user_data.h"
 #include "platform/nav/navigation.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
@@ -24,6 +25,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/window.h"
+#include "platform/ui/font.h"
 #include "shell/saved_progress.h"
 #include "sound/sound_director.h"
 
@@ -64,17 +66,14 @@ bool apply_settings(ho::World& world, const RunOptions& options) {
     return true;
 }
 
-std::filesystem::path store_file(const RunOptions& options) {
-    return options.prefs_file ? std::filesystem::path(*options.prefs_file) : ho::user_data_folder() / "prefs.db";
-}
-
-void open_store(ho::World& world, const RunOptions& options) {
-    const std::filesystem::path file = store_file(options);
-    world.service<ho::Prefs>().use(ho::PrefStore::open(file));
-    // Baked navigation meshes are kept beside the store, so a second load of a level reads its mesh.
-    world.service<ho::Navigation>().set_cache_folder(file.parent_path() / "navmesh");
+void open_store(ho::World& world, const StorePlace& place) {
+    auto& prefs = world.service<ho::Prefs>();
+    prefs.use(place.store_file.empty() ? ho::PrefStore::in_memory() : ho::PrefStore::open(place.store_file));
+    // A second load of a level reads its mesh instead of baking it again.
+    world.service<ho::Navigation>().set_cache_folder(place.nav_cache);
     // The consent service keeps the player's answer in its own file beside the store.
-    ho::ad_services(world).set_consent_file(ho::AdServices::consent_file_beside(file));
+    if (!place.store_file.empty())
+        ho::ad_services(world).set_consent_file(ho::AdServices::consent_file_beside(place.store_file));
 }
 
 struct StoredPref {
@@ -171,6 +170,10 @@ int print_dump(ho::World& world) {
 }  // namespace
 
 int prepare_world(ho::World& world, const RunOptions& options) {
+    return prepare_world(world, options, choose_store_place(options));
+}
+
+int prepare_world(ho::World& world, const RunOptions& options, const StorePlace& place) {
     // Every --pref and the start scene are checked before the store is written at all: a refused
     // command line leaves the player's progress as it was.
     std::vector<StoredPref> prefs;
@@ -180,16 +183,21 @@ int prepare_world(ho::World& world, const RunOptions& options) {
             return 2;
         }
     }
+    const std::filesystem::path content =
+        options.content_dir.empty() ? default_content_folder() : std::filesystem::path(options.content_dir);
     register_game_components(ho::Registry::global());
     install_services(world);
     // The sounds are made while the scene loads, not when their first play asks for them.
-    install_sound(world, options.content_dir);
+    install_sound(world, content);
     if (!apply_settings(world, options)) return 1;
 
-    auto library = ho::SceneLibrary::open(options.content_dir);
+    ho::log_info("content from {}", content.string());
+    ho::UiFont::use_file(font_file(content));
+    auto library = ho::SceneLibrary::open(content);
     if (!library) return 1;
     // The world's scene builder holds its own copy of the library.
     library->attach(world);
+
     auto request = start_scene(world, options);
     if (request && !library->has_scene(request->name)) request.reset();
     if (!request) {
@@ -197,7 +205,7 @@ int prepare_world(ho::World& world, const RunOptions& options) {
         return 2;
     }
 
-    open_store(world, options);
+    open_store(world, place);
     store_prefs(ho::prefs(world), prefs);
     if (options.level) progress(world).set(keys::levelload, *options.level);
     if (!world.load_scene_now(*request)) return 1;
@@ -270,7 +278,14 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 // player's progress, so such a command line is refused before anything is opened.
 std::optional<std::string> own_file_as_output(const RunOptions& options) {
     if (!options.record && !options.screenshot && !options.log_file && !options.audio_out) return std::nullopt;
-    const std::filesystem::path store = store_file(options);
+    // Looked at before the run decides its store's place (which logs, into --log); a developer's run
+    // without --prefs gets a fresh store of its own, which no output can name.
+    std::filesystem::path store;
+    if (options.prefs_file)
+        store = *options.prefs_file;
+    else if (auto data = ho::user_folders().data; data && !is_developer_run(options))
+        store = *data / store_file_name;
+    if (store.empty()) return std::nullopt;
     std::vector<std::filesystem::path> own = {store, store.string() + "-wal", store.string() + "-shm",
                                               ho::AdServices::consent_file_beside(store)};
     const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
@@ -315,6 +330,7 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
     ho::pack_draw_only_meshes(world);
     auto window = ho::Window::create();
     if (!window) return 1;
+    window->set_icon(paint_game_icon(64));
     // On a desktop the left button stands in for a finger, so the on-screen buttons can be clicked.
     window->input_translator().set_mouse_as_touch(true);
     auto& renderer = world.service<ho::Renderer>();
@@ -383,9 +399,11 @@ int run(const RunOptions& options) {
     if (exit_code != 0) return exit_code;
 
     std::ofstream record_file;  // outlives the world, whose recorder writes into it
-    ho::WavWriter audio_out;    // outlives the world too: its mixer writes into it
+    const StorePlace place = choose_store_place(options);
+    ScratchFolder scratch(place.scratch);  // outlives the world, whose store is in it
+    ho::WavWriter audio_out;               // outlives the world too: its mixer writes into it
     ho::World world;
-    if (int code = prepare_world(world, options); code != 0) return code;
+    if (int code = prepare_world(world, options, place); code != 0) return code;
     if (options.record && !start_recording(world, options, record_file)) return 2;
     if (options.autopilot || options.autopilot_loop) {
         auto& pilot = world.service<Autopilot>();

@@ -2,7 +2,6 @@
 
 #include "platform/core/object.h"
 #include "platform/core/world.h"
-#include "platform/nav/nav_agent.h"
 #include "platform/physics/physics_world.h"
 
 namespace game {
@@ -52,8 +51,7 @@ ho::Object* scan_for(ho::World& world, const std::vector<ho::Ref<ho::Object>>& e
     return taken;
 }
 
-void turn_toward(ho::Transform& self, const ho::vec3& point, float factor, const ho::NavAgent* agent) {
-    if (agent && agent->is_active_and_enabled() && agent->is_on_nav_mesh() && !agent->is_stopped()) return;
+void turn_toward(ho::Transform& self, const ho::vec3& point, float factor) {
     const ho::vec3 direction = point - self.position();
     if (glm::dot(direction, direction) < 1e-12f) return;
     self.set_rotation(ho::slerp_clamped(self.rotation(), ho::look_rotation(direction, ho::vec3_up), factor));

@@ -11,7 +11,6 @@
 #include <vector>
 
 namespace ho {
-class NavAgent;
 class Object;
 class Transform;
 class World;
@@ -36,11 +35,10 @@ bool cast_into(ho::World& world, const ho::vec3& origin, const ho::vec3& directi
                ho::LayerMask mask = ho::default_raycast_layers);
 
 // The creature's rotation eased toward the look along (point - position), pitch included, world up
-// as up, by `factor` (already multiplied by the frame time). While `agent` may walk the creature (on
-// the mesh, not stopped) it turns it toward where it goes itself, and a turn by code would count as
-// a move by code (the navigation puts a moved agent down afresh, losing its way): the turn is left
-// to the agent then.
-void turn_toward(ho::Transform& self, const ho::vec3& point, float factor, const ho::NavAgent* agent);
+// as up, by `factor` (already multiplied by the frame time). A walking creature's agent keeps its
+// path and velocity: it takes a turn by code as its new heading, so the body faces what it chases
+// while the agent still steers it round what is in the way.
+void turn_toward(ho::Transform& self, const ho::vec3& point, float factor);
 
 bool has_any_tag(const ho::Object& object, std::initializer_list<std::string_view> tags);
 

@@ -2,6 +2,7 @@
 
 #include "creatures/creature_senses.h"
 #include "platform/core/world.h"
+#include "shell/bite_flash.h"
 
 namespace game {
 namespace {
@@ -64,6 +65,7 @@ void Enemy::start() {
 void Enemy::power(float damage) {
     health -= damage;
     if (ho::Image* bar = require_ref(healthbar, who, "healthbar")) bar->set_fill_amount(health / maxhealth);
+    if (damage > 0.0f) flash_bitten(object());
 }
 
 namespace {
@@ -223,7 +225,7 @@ ho::Routine Enemy::Waitforfire() {
 }
 
 void Enemy::turn_toward(const ho::vec3& target, float factor) {
-    game::turn_toward(transform(), target, time().delta_time() * factor, agent());
+    game::turn_toward(transform(), target, time().delta_time() * factor);
 }
 
 void Enemy::cross_fade(const std::string& clip, float seconds) {

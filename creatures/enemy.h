@@ -55,6 +55,7 @@ public:
     enum class Mood { idle, chasing, biting, hunting_partner, biting_partner, dead };
     Mood mood() const { return mood_; }
     static const char* to_string(Mood mood);
+    bool in_a_fight() const override { return mood_ != Mood::idle && mood_ != Mood::dead; }
 
     static constexpr float sight = 8.0f;
     static constexpr float bite_reach = 2.0f;

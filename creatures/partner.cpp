@@ -2,6 +2,7 @@
 
 #include "creatures/creature_senses.h"
 #include "platform/core/world.h"
+#include "shell/bite_flash.h"
 
 namespace game {
 namespace {
@@ -42,6 +43,7 @@ void Partner::start() {
 void Partner::Power(float damage) {
     Health -= damage;
     if (ho::Image* bar = require_ref(Phealthbar, who, "Phealthbar")) bar->set_fill_amount(Health / Maxhealth);
+    if (damage > 0.0f) flash_bitten(object());
 }
 
 void Partner::with_player(bool anim) { IsWith_Player = anim; }
@@ -118,7 +120,7 @@ void Partner::let_go() {
 void Partner::Attack_() {
     ho::Object* target = require_ref(enemy, who, "enemy");
     if (!target) return;
-    turn_toward(transform(), target->transform().position(), 2.0f * time().delta_time(), Agent.get());
+    turn_toward(transform(), target->transform().position(), 2.0f * time().delta_time());
     set_pose(false, true);
     auto* foe = require_on_object<wiring::Enemy>(target, who);
     if (!foe) return;

@@ -4,6 +4,8 @@
 #include "platform/physics/collider.h"
 #include "shell/saved_progress.h"
 
+#include <cmath>
+
 namespace game {
 namespace {
 
@@ -157,7 +159,10 @@ void level1::succeed() {
     s->clear_screen(success_delay);
 }
 
-void level1::fail() { invoke("dead", failure_delay); }
+void level1::fail(const char* reason) {
+    failure_reason_ = reason;
+    invoke("dead", failure_delay);
+}
 
 void level1::hide_pointer() { set_shown(pointer, false); }
 
@@ -179,7 +184,7 @@ void level1::check(int level) {
             if (level_counter_lvl3 >= 10) succeed();
             auto* player = require_one<wiring::Player>(world(), who);
             if (player && static_cast<double>(player->health) > 99.2) {
-                fail();
+                fail("level");
                 set_shown(waypoint, false);
             }
             break;
@@ -197,7 +202,7 @@ void level1::check(int level) {
             }
             if (at_most(partner_bar(partner_lvl5), 0.1f)) {
                 hide_pointer();
-                fail();
+                fail("partner");
             } else if (distance_between(partner_lvl5, Clear_point) <= 4.0f) {
                 succeed();
             }
@@ -211,7 +216,7 @@ void level1::check(int level) {
                 succeed();
             } else if (at_most(partner_bar(partner_lvl7), 0.1f)) {
                 hide_pointer();
-                fail();
+                fail("partner");
             }
             break;
         case 7:
@@ -219,14 +224,14 @@ void level1::check(int level) {
             if (distance_lvl8 < 4.0f)
                 succeed();
             else if (at_most(partner_bar(partner_lvl8), 0.1f))
-                fail();
+                fail("partner");
             break;
         case 8:
             if (level_counter_lvl9 >= 6) succeed();
             break;
         case 9:
             if (at_most(partner_bar(partner_lvl10), 0.09f)) {
-                fail();
+                fail("partner");
                 return;
             }
             if (at_most(enemy_bar(enemy_1), 0.1f) && at_most(enemy_bar(enemy_2), 0.1f) &&
@@ -274,7 +279,60 @@ void level1::on_level_play8() {
 void level1::Bottomtxt() { set_shown(BOTTOM_TEXT, false); }
 
 void level1::dead() {
-    if (auto* s = screen()) s->Onclick_Playscreen(3);
+    auto* s = screen();
+    if (!s) return;
+    s->note_failure(failure_reason_);
+    s->Onclick_Playscreen(3);
+}
+
+namespace {
+
+int beaten(std::initializer_list<const ho::Ref<ho::Object>*> enemies) {
+    int count = 0;
+    for (const auto* e : enemies) count += at_most(enemy_bar(*e), 0.1f) ? 1 : 0;
+    return count;
+}
+
+std::string percent(const ho::Image* bar) { return bar ? std::to_string(std::lround(bar->fill_amount() * 100.0f)) + "%" : "?"; }
+
+std::string metres(float distance) {
+    return std::isfinite(distance) ? std::to_string(std::lround(distance)) + " m" : std::string("?");
+}
+
+}  // namespace
+
+std::string level1::partner_goal(const char* doing, const ho::Ref<ho::Object>& partner) const {
+    return std::string(doing) + "   Her health " + percent(partner_bar(partner));
+}
+
+// What the HUD keeps in sight during play: the goal in a few words and the progress the director
+// itself counts toward it.
+std::string level1::goal_line() const {
+    switch (progress(world()).get(keys::levelload)) {
+        case 0: return "Find your home: " + metres(distance);
+        case 1: {
+            const auto* player = world().find_object_of_type<wiring::Player>();
+            const ho::Image* water = player ? player->waterbar.get() : nullptr;
+            if (!player) return "Eat and drink to full";
+            return "Health " + std::to_string(std::lround(player->health)) + "/99   Water " + percent(water) + "/90%";
+        }
+        case 2: return "Food stored " + std::to_string(level_counter_lvl3) + "/10";
+        case 3: return "Enemies beaten " + std::to_string(beaten({&Enemy_1, &Enemy_2})) + "/2";
+        case 4:
+            if (!at_most_double(enemy_bar(scor), 0.1)) return partner_goal("Save her from the scorpion", partner_lvl5);
+            return partner_goal(("Take her home: " + metres(distance_between(partner_lvl5, Clear_point))).c_str(),
+                                partner_lvl5);
+        case 5: return partner_goal(("Food for her " + std::to_string(level_counter) + "/5").c_str(), partner_lvl6);
+        case 6:
+            return partner_goal(("Scorpions beaten " + std::to_string(beaten({&scorpion_1, &scorpion_2})) + "/2").c_str(),
+                                partner_lvl7);
+        case 7: return partner_goal(("New home: " + metres(distance_lvl8)).c_str(), partner_lvl8);
+        case 8: return "Food in the new home " + std::to_string(level_counter_lvl9) + "/6";
+        case 9:
+            return partner_goal(
+                ("Enemies beaten " + std::to_string(beaten({&enemy_1, &enemy_2, &enemy_3})) + "/3").c_str(), partner_lvl10);
+        default: return {};
+    }
 }
 
 void register_level1(ho::Registry& registry) {

@@ -70,6 +70,8 @@ public:
     void Bottomtxt();
     void dead();
 
+    std::string goal_line() const override;
+
     static constexpr float success_delay = 3.0f;
     static constexpr float failure_delay = 2.0f;
 
@@ -79,11 +81,15 @@ private:
     void move_to_start(int level);
     void begin_play();
     void succeed();
-    void fail();
+    // `reason` as the failed panel gives it (wiring::Play_Screen::fail_reason).
+    void fail(const char* reason);
     void hide_pointer();
     wiring::Play_Screen* screen();
+    std::string partner_goal(const char* doing, const ho::Ref<ho::Object>& partner) const;
 
     bool success_reported_ = false;
+    // Why the pending failed panel comes up.
+    const char* failure_reason_ = "level";
 };
 
 void register_level1(ho::Registry& registry);

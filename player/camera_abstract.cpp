@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "shell/play_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,7 +216,9 @@ void CameraAbstract::late_update() {
     ho::Object* target = camTarget.get();
     if (!observed || !target) return;
     const float dt = time().delta_time();
-    const ho::vec3 goal = target->transform().position();
+    ho::vec3 goal = target->transform().position();
+    ho::quat aim = target->transform().rotation();
+    choose_framing(*observed, goal, aim);
     ho::Transform& t = transform();
     switch (positionInterpolationType) {
         case PositionInterpolation::Slerp: {
@@ -230,11 +233,104 @@ void CameraAbstract::late_update() {
             t.set_position(smooth_damp(t.position(), goal, velocity, 1.0f / translationSpeed, dt));
             break;
     }
-    t.set_rotation(ho::slerp_clamped(t.rotation(), target->transform().rotation(), dt * rotationSpeed));
+    t.set_rotation(ho::slerp_clamped(t.rotation(), aim, dt * rotationSpeed));
     if (enableClipZoom) keep_in_sight(*observed, *target);
+    limit_roll();
     // Hidden from where the camera is drawn from, not from where the frame found it.
     ho::Camera* camera = cam.get();
     if (enableObstructionHiding && camera && camera->enabled()) hide_obstructions();
+}
+
+// The target rolls with the squirrel (its up is the squirrel's), and so would the picture: along a
+// log or round a trunk the horizon would lean far over. Only the camera's roll about its own view
+// is limited; where it looks, and the target that the orbit, the clip zoom and the steering use,
+// stay as they are. The easing of the rotation (and the roll damping, which turns the target) still
+// runs first: the limit only takes off what is left beyond the tilt allowed.
+void CameraAbstract::limit_roll() {
+    ho::Transform& t = transform();
+    const ho::vec3 forward = t.forward();
+    const ho::vec3 level = glm::cross(ho::vec3_up, forward);
+    // Looking straight up or down, every roll keeps the right axis level.
+    if (glm::length(level) < 1e-3f) return;
+    const float roll = signed_angle_or_zero(glm::normalize(level), t.right(), forward);
+    if (std::abs(roll) <= max_horizon_tilt) return;
+    const float over = roll - std::copysign(max_horizon_tilt, roll);
+    t.set_rotation(ho::angle_axis(-over, forward) * t.rotation());
+}
+
+void CameraAbstract::choose_framing(const ho::Object& observed, ho::vec3& position, ho::quat& rotation) {
+    if (!screen_found_) {
+        screen_found_ = true;
+        screen_.reset(world().find_object_of_type<wiring::Play_Screen>());
+    }
+    const wiring::Play_Screen* screen = screen_.get();
+    const int panel = screen ? screen->Number : 0;
+    if (panel == Play_Screen::cleared_panel || panel == Play_Screen::failed_panel) {
+        framing_ = Framing::panel;
+        frame_on_panel(observed, position, rotation);
+        return;
+    }
+    const ho::Object* foe = panel == 0 ? fight_foe(observed) : nullptr;
+    framing_ = foe ? Framing::fight : Framing::follow;
+    if (foe) frame_fight(observed, *foe, position, rotation);
+}
+
+const ho::Object* CameraAbstract::fight_foe(const ho::Object& observed) {
+    if (!enemies_found_) {
+        enemies_found_ = true;
+        for (ho::Object* o : world().objects())
+            if (o->get_component<wiring::Enemy>()) enemies_.emplace_back(o);
+    }
+    const ho::vec3 squirrel = observed.transform().position();
+    const ho::Object* nearest = nullptr;
+    float best = fight_reach;
+    for (const auto& ref : enemies_) {
+        const ho::Object* o = ref.get();
+        if (!o || !o->active_in_hierarchy()) continue;
+        const auto* enemy = o->get_component<wiring::Enemy>();
+        if (!enemy || !enemy->in_a_fight()) continue;
+        const float d = glm::length(o->transform().position() - squirrel);
+        if (d <= best) best = d, nearest = o;
+    }
+    return nearest;
+}
+
+// Behind the squirrel and off to the side the camera is on already, far enough back for both, and
+// looking between them: from straight behind, a small enemy would hide behind the squirrel.
+void CameraAbstract::frame_fight(const ho::Object& observed, const ho::Object& foe, ho::vec3& position,
+                                 ho::quat& rotation) const {
+    const ho::vec3 squirrel = observed.transform().position();
+    const ho::vec3 enemy = foe.transform().position();
+    ho::vec3 across = enemy - squirrel;
+    across.y = 0.0f;
+    const float span = glm::length(across);
+    ho::vec3 along = span > 1e-3f ? across / span : ho::unit_or_zero(ho::vec3(transform().forward().x, 0.0f, transform().forward().z));
+    if (glm::length(along) < 0.5f) along = ho::vec3_forward;
+    ho::vec3 side = glm::cross(ho::vec3_up, along);
+    if (glm::dot(side, transform().position() - squirrel) < 0.0f) side = -side;
+    const ho::vec3 back = glm::normalize(-along * 0.8f + side * 0.6f);
+    const float distance = std::max(maxCameraDistance, 1.6f + span * 0.9f);
+    position = squirrel + back * distance + ho::vec3_up * (0.4f * distance);
+    rotation = ho::look_rotation((squirrel + enemy) * 0.5f - position, ho::vec3_up);
+}
+
+// In front of the squirrel, a little aside and above, turned so the squirrel stands in the picture's
+// left margin beside the panel's card instead of behind it.
+void CameraAbstract::frame_on_panel(const ho::Object& observed, ho::vec3& position, ho::quat& rotation) const {
+    const ho::vec3 at = observed.transform().position() + ho::vec3_up * 0.15f;
+    ho::vec3 ahead = observed.transform().forward();
+    ahead.y = 0.0f;
+    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : ho::vec3_forward;
+    const ho::vec3 aside = glm::cross(ho::vec3_up, ahead);
+    position = at + ahead * 2.0f + aside * 0.8f + ho::vec3_up * 0.8f;
+    const ho::vec3 view = at - position;
+    const ho::vec3 right = glm::normalize(glm::cross(ho::vec3_up, view));
+    // The card leaves about a fifth of the width on each side: the squirrel at three quarters of the
+    // way from the middle to the left edge.
+    const ho::Camera* camera = cam.get();
+    const float half_height = std::tan(glm::radians(camera ? camera->field_of_view : 60.0f) * 0.5f);
+    const float shift = 0.75f * glm::length(view) * half_height * (16.0f / 9.0f);
+    rotation = ho::look_rotation(at + right * shift - position, ho::vec3_up);
 }
 
 // The easing goes straight for the target, and the clip zoom only watches the target: a camera

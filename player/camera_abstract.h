@@ -65,6 +65,16 @@ public:
     virtual ho::vec3 getHorizontalRotationAxis() const = 0;
     virtual ho::vec3 getVerticalRotationAxis() const = 0;
 
+    // The camera's own choices of where to stand, over what the target asks of it: the horizon's
+    // tilt on screen at most this far from level, whatever surface the squirrel is on.
+    static constexpr float max_horizon_tilt = 29.5f;  // degrees
+    // An enemy this near the squirrel, chasing or biting, is a fight: the camera stands back to
+    // show both.
+    static constexpr float fight_reach = 6.0f;
+    // Where the camera means to stand this frame and how it means to look, and why.
+    enum class Framing { follow, fight, panel };
+    Framing framing() const { return framing_; }
+
 protected:
     // The base steps; a variant's steps call these first.
     bool create_target();
@@ -77,6 +87,12 @@ private:
     void keep_in_sight(const ho::Object& observed, const ho::Object& target);
     void clear_near_plane(ho::PhysicsWorld& physics, ho::LayerMask layers);
     void face_observed(const ho::Object& observed, const ho::Object& target);
+    void limit_roll();
+    // The place and look the easing heads for: the target's, or the fight's or the panel's.
+    void choose_framing(const ho::Object& observed, ho::vec3& position, ho::quat& rotation);
+    const ho::Object* fight_foe(const ho::Object& observed);
+    void frame_fight(const ho::Object& observed, const ho::Object& foe, ho::vec3& position, ho::quat& rotation) const;
+    void frame_on_panel(const ho::Object& observed, ho::vec3& position, ho::quat& rotation) const;
 
     // How far the camera keeps from the followed object's middle: outside a squirrel's body.
     static constexpr float body_clearance = 0.35f;
@@ -86,6 +102,12 @@ private:
 
     // The objects of camObstructions, held so that one destroyed while hidden is simply skipped.
     std::vector<ho::Ref<ho::Object>> hidden_objects_;
+    // Every enemy of the scene, found once: the level switches them on and off.
+    std::vector<ho::Ref<ho::Object>> enemies_;
+    bool enemies_found_ = false;
+    ho::Ref<wiring::Play_Screen> screen_;
+    bool screen_found_ = false;
+    Framing framing_ = Framing::follow;
 };
 
 class SmoothCamera : public ho::ComponentOf<SmoothCamera, CameraAbstract> {

@@ -5,6 +5,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/saturate.h"
 #include "player/btn.h"
+#include "shell/bite_flash.h"
 #include "shell/saved_progress.h"
 
 #include <algorithm>
@@ -91,6 +92,7 @@ bool Player::die_of_thirst_if_dry() {
     if (waterbar->fill_amount() <= thirst_death_level) {
         auto* screen = require_one<wiring::Play_Screen>(world(), who);
         if (!screen) return false;
+        screen->note_failure("thirst");
         screen->Onclick_Playscreen(3);
     }
     return true;
@@ -201,7 +203,7 @@ void Player::Attack() {
             ho::log_info("{}", kind);
             auto* enemy = require_on_object<wiring::Enemy>(target, who);
             if (!enemy) return;
-            enemy->power(2.0f);
+            enemy->power(bite_damage);
             ++bites_landed;
             last_bitten.reset(target);
             break;
@@ -293,11 +295,15 @@ void Player::Is_with_player() {
     component->IsWith_Player = !component->IsWith_Player;
 }
 
-void Player::power(float damage) { progress(world()).set(keys::health, health - damage); }
+void Player::power(float damage) {
+    progress(world()).set(keys::health, health - damage);
+    if (damage > 0.0f) flash_bitten(object());
+}
 
 void Player::Player_Die() {
     auto* screen = require_one<wiring::Play_Screen>(world(), who);
     if (!screen) return;
+    screen->note_failure("health");
     screen->Onclick_Playscreen(3);
 }
 
@@ -379,7 +385,12 @@ void Player::pass(bool& entered, const ho::Ref<ho::Object>& exit_point, const ho
 
 void Player::on_trigger_enter(ho::Collider& other) {
     ho::Object& volume = other.object();
-    if (volume.compare_tag("Terrain")) on_ground_this_step_ = true;
+    // The first step on the ground is an enter, not a stay: the detach control, shown until the
+    // squirrel first touches down, goes then, or a level started on that step would show it.
+    if (volume.compare_tag("Terrain")) {
+        on_ground_this_step_ = true;
+        set_shown(De_Attach, false, "De_Attach");
+    }
     if (volume.compare_tag("enter"))
         pass(On_enter, Point_Exit, Point_Entr);
     else if (volume.compare_tag("enter2"))

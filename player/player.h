@@ -103,6 +103,8 @@ public:
     void pickobj_(ho::Object* item);
 
     static constexpr float probe_distance = 7.0f;
+    // What each attack ray that finds an enemy takes off it.
+    static constexpr float bite_damage = 2.0f;
     static constexpr float drink_per_frame = 0.007f;
     static constexpr float drink_hint_level = 0.249f;
     static constexpr float thirst_death_level = 0.049f;

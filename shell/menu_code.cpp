@@ -4,6 +4,7 @@
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/prefs/saturate.h"
+#include "shell/play_screen.h"
 #include "shell/saved_progress.h"
 #include "shell/wiring.h"
 
@@ -51,6 +52,22 @@ void Menu_Code::update() {
     show_texts();
     offer_buy_or_start();
     unlock_levels();
+    show_level_choice();
+}
+
+// The chosen level (once one is chosen on this visit: NEXT shows then) and every level's best time.
+void Menu_Code::show_level_choice() {
+    const ho::Object* play = next.get();
+    const bool chosen = play && play->active_self();
+    for (std::size_t i = 0; i < level_marks.size(); ++i)
+        if (ho::Object* mark = level_marks[i].get()) mark->set_active(chosen && static_cast<int>(i) == lvl_number);
+    auto p = progress(world());
+    for (std::size_t i = 0; i < level_best_times.size(); ++i) {
+        ho::Text* label = level_best_times[i].get();
+        if (!label) continue;
+        const float best = p.get(keys::best_time(static_cast<int>(i) + 1));
+        label->text = best > 0.0f ? "BEST " + Play_Screen::play_time_text(best) : std::string();
+    }
 }
 
 void Menu_Code::fill_bars() {
@@ -230,6 +247,8 @@ void register_menu_code(ho::Registry& registry) {
         .field("pricebox", &Menu_Code::pricebox)
         .field("smoothTime", &Menu_Code::smoothTime)
         .field("LockButton", &Menu_Code::LockButton)
+        .field("level_marks", &Menu_Code::level_marks)
+        .field("level_best_times", &Menu_Code::level_best_times)
         .field("next", &Menu_Code::next)
         .field("audioo", &Menu_Code::audioo)
         .field("button_click", &Menu_Code::button_click)

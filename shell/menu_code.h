@@ -46,6 +46,10 @@ public:
     ho::Ref<ho::Object> pricebox;
     float smoothTime = 0.33f;
     std::vector<ho::Ref<ho::Button>> LockButton;
+    // By level (index "levelload"): the mark shown on the chosen level's button, and the text on
+    // each button that shows the level's best time. Optional.
+    std::vector<ho::Ref<ho::Object>> level_marks;
+    std::vector<ho::Ref<ho::Text>> level_best_times;
     ho::Ref<ho::Object> next;
     ho::Ref<ho::AudioSource> audioo;
     bool loading_bool = false;
@@ -95,6 +99,7 @@ private:
     void show_texts();
     void offer_buy_or_start();
     void unlock_levels();
+    void show_level_choice();
     void click();
     // The model the carousel shows, within 0 to 4 even between an arrow and the next frame's limits.
     int shown_model() const;

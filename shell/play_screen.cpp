@@ -5,6 +5,9 @@
 #include "platform/prefs/saturate.h"
 #include "shell/saved_progress.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -12,20 +15,20 @@ namespace {
 
 constexpr const char* who = "Play_Screen";
 
-// Texts exactly as the levels show them, double and trailing spaces included.
+// The objective of each level, proofread: each keeps its meaning and its numbers.
 constexpr LevelBrief briefs[] = {
-    {240.0f, "Find Your Home  HINT: Home located on tree Near River Side"},
-    {240.0f, "FIND AND EAT NUTS AND OTHER FRUITS TO GET FULL HEATH AND DRINK WATER "},
-    {360.0f, "Find & Collect 5 Eatable Items and Drop Into Your Home HINT: If you eat food your level wil be Failed"},
-    {240.0f, "Find and Defeat 1 Snake and 1 Mouse     HINT: To Maximize your Health You have to Eat food Item"},
+    {240.0f, "Find your home.  HINT: Your home is in a tree near the river."},
+    {240.0f, "Find and eat nuts and other fruits to get full health, and drink water."},
+    {360.0f, "Find and collect 5 edible items and drop them into your home.  HINT: If you eat food, you fail the level."},
+    {240.0f, "Find and defeat 1 snake and 1 mouse.  HINT: To get your health up, eat food items."},
     {360.0f,
-     "Your Partner Is Under Attack Find And Secure your Partner Then take her Home HINT: Follow Blue Arrow if partner Die "
-     "Level Failed"},
-    {240.0f, "Your Partner is Hungry Go collect & Drop 2 to 4 Any Food items to Her in Home"},
-    {240.0f, "Partner is Waiting Outside Go With Her & Defeat 2 Scorpions.(Do not let Partner DIE)"},
-    {240.0f, "Your house is Under Attack Go & Find New Home also Bring your Partner with You.(Follow Green arrow)"},
-    {240.0f, "Collect 2 to 3 Any Food In Your New Home."},
-    {240.0f, "your Partner is under attack go out you have to Defeat all enemies (Save partner)"},
+     "Your partner is under attack. Find and save her, then take her home.  HINT: Follow the blue arrow. If your "
+     "partner dies, you fail the level."},
+    {240.0f, "Your partner is hungry. Collect 2 to 4 food items and drop them for her at home."},
+    {240.0f, "Your partner is waiting outside. Go with her and defeat 2 scorpions. (Do not let your partner die.)"},
+    {240.0f, "Your house is under attack. Find the new home and bring your partner with you. (Follow the green arrow.)"},
+    {240.0f, "Collect 2 to 3 food items in your new home."},
+    {240.0f, "Your partner is under attack. Go out and defeat all the enemies. (Save your partner.)"},
 };
 
 void set_text(const ho::Ref<ho::Text>& label, std::string text) {
@@ -43,6 +46,20 @@ std::string Play_Screen::timer_text(float seconds_left) {
     const int minutes = static_cast<int>(std::trunc(seconds_left / 60.0f)) % 60;
     const int seconds = static_cast<int>(std::trunc(std::fmod(seconds_left, 60.0f)));
     return std::to_string(minutes) + ":" + std::to_string(seconds);
+}
+
+std::string Play_Screen::play_time_text(float seconds) {
+    const int whole = std::max(0, static_cast<int>(std::lround(seconds)));
+    return fmt::format("{}:{:02}", whole / 60, whole % 60);
+}
+
+const char* Play_Screen::fail_reason_line(std::string_view reason) {
+    if (reason == "time") return "Time is up";
+    if (reason == "partner") return "The partner fell";
+    if (reason == "health") return "You fell";
+    if (reason == "thirst") return "Too thirsty";
+    if (reason == "level") return "You ate what you were to carry home";
+    return "";
 }
 
 void Play_Screen::awake() {
@@ -85,6 +102,7 @@ void Play_Screen::apply_level() {
     show_level_root();
     if (const LevelBrief* brief = level_brief(levelload)) {
         gametimer = brief->time_limit;
+        time_limit_ = brief->time_limit;
         set_text(objective_text, brief->objective);
         if (level_title) set_text(level_title, "Level " + std::to_string(levelload + 1));
     }
@@ -95,6 +113,24 @@ void Play_Screen::update() {
     show_counters();
     if (time_bool) run_countdown();
     time_bool = Number == 0;
+    show_goal();
+    show_fail_reason();
+}
+
+void Play_Screen::show_goal() {
+    ho::Text* line = goal_text.get();
+    if (!line) return;
+    // Looked up once: a search of the scene every frame would cost more than the line itself.
+    if (!director_found_) {
+        director_found_ = true;
+        director_.reset(world().find_object_of_type<wiring::level1>());
+    }
+    const wiring::level1* director = director_.get();
+    line->text = director ? director->goal_line() : std::string();
+}
+
+void Play_Screen::show_fail_reason() {
+    if (ho::Text* line = fail_reason_text.get()) line->text = fail_reason_line(fail_reason);
 }
 
 void Play_Screen::show_panels() {
@@ -115,6 +151,7 @@ void Play_Screen::run_countdown() {
     set_text(gametimertext, timer_text(gametimer));
     if (gametimer <= 0.0f) {
         gametimer = 0.0f;
+        note_failure("time");
         Number = failed_panel;
     }
 }
@@ -137,7 +174,11 @@ void Play_Screen::Onclick_Playscreen(int numValue) {
     hide_banner();
 }
 
-void Play_Screen::clear_screen(float time) { invoke("Clear", time); }
+void Play_Screen::clear_screen(float time) {
+    // The clock stops for the record when the goal is met, not when the panel comes up after it.
+    if (clear_time_ < 0.0f && time_limit_ > 0.0f) clear_time_ = time_limit_ - gametimer;
+    invoke("Clear", time);
+}
 
 void Play_Screen::RewardVideo() {
     world().set_time_scale(1.0f);
@@ -172,7 +213,23 @@ void Play_Screen::reward() {
 
 void Play_Screen::timecontrols() { world().set_time_scale(0.0f); }
 
-void Play_Screen::Clear() { Onclick_Playscreen(cleared_panel); }
+void Play_Screen::Clear() {
+    Onclick_Playscreen(cleared_panel);
+    keep_best_time();
+}
+
+// Once a clear, however often the cleared panel is asked for; only a quicker time replaces the best.
+void Play_Screen::keep_best_time() {
+    if (best_time_kept_ || clear_time_ < 0.0f) return;
+    const int levelload = progress(world()).get(keys::levelload);
+    if (!level_brief(levelload)) return;
+    best_time_kept_ = true;
+    auto p = progress(world());
+    const FloatKey key = keys::best_time(levelload + 1);
+    const float best = p.get(key);
+    if (best <= 0.0f || clear_time_ < best) p.set(key, clear_time_);
+    set_text(clear_time_text, "Time " + play_time_text(clear_time_) + "   Best " + play_time_text(p.get(key)));
+}
 
 void Play_Screen::play_click() {
     if (ho::AudioSource* source = audio_source.get()) source->PlayOneShot(button_click_play);
@@ -196,6 +253,9 @@ void register_play_screen(ho::Registry& registry) {
         .field("Nuts", &Play_Screen::Nuts)
         .field("objective_text", &Play_Screen::objective_text)
         .field("level_title", &Play_Screen::level_title)
+        .field("goal_text", &Play_Screen::goal_text)
+        .field("fail_reason_text", &Play_Screen::fail_reason_text)
+        .field("clear_time_text", &Play_Screen::clear_time_text)
         .field("Reward_coins", &Play_Screen::Reward_coins)
         .field("button_click_play", &Play_Screen::button_click_play)
         .op("Onclick_Playscreen", &Play_Screen::Onclick_Playscreen)

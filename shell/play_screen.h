@@ -38,6 +38,12 @@ public:
     ho::Ref<ho::Text> Reward_coins;
     // The start panel's heading: "Level" and the level's number over its objective. Optional.
     ho::Ref<ho::Text> level_title;
+    // The HUD's objective line during play, with the level's progress. Optional.
+    ho::Ref<ho::Text> goal_text;
+    // The failed panel's line saying why. Optional.
+    ho::Ref<ho::Text> fail_reason_text;
+    // The cleared panel's line with this clear's time and the level's best. Optional.
+    ho::Ref<ho::Text> clear_time_text;
     std::string button_click_play = "click";
     bool Ads_bool = false;
     static inline bool RewardShow = false;
@@ -66,6 +72,13 @@ public:
 
     // The countdown as the level shows it: minutes and seconds, no leading zeros ("3:5", "4:0").
     static std::string timer_text(float seconds_left);
+    // A time of play as the cleared panel and the level buttons show it: "1:05".
+    static std::string play_time_text(float seconds);
+    // What the failed panel says for a reason of fail_reason ("time" → "Time is up").
+    static const char* fail_reason_line(std::string_view reason);
+
+    // Seconds of play when the level's goal was first met; negative before.
+    float clear_time() const { return clear_time_; }
 
 private:
     void show_panels();
@@ -75,6 +88,15 @@ private:
     void show_level_root();
     void play_click();
     void hide_banner();
+    void show_goal();
+    void show_fail_reason();
+    void keep_best_time();
+
+    ho::Ref<wiring::level1> director_;
+    bool director_found_ = false;
+    float time_limit_ = 0.0f;
+    float clear_time_ = -1.0f;
+    bool best_time_kept_ = false;
 };
 
 struct LevelBrief {

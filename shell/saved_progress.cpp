@@ -7,6 +7,7 @@
 namespace game {
 
 IntKey keys::unlock(int model_index) { return IntKey{"unlock" + std::to_string(model_index)}; }
+FloatKey keys::best_time(int level) { return FloatKey{"best_time_" + std::to_string(level)}; }
 
 const std::vector<KeyDescription>& all_keys() {
     static const std::vector<KeyDescription> list = [] {
@@ -18,6 +19,7 @@ const std::vector<KeyDescription>& all_keys() {
             {keys::watergain.text, KeyType::real},     {keys::sound.text, KeyType::real},
         };
         for (int model = 1; model <= 4; ++model) out.push_back({keys::unlock(model).text, KeyType::integer});
+        for (int level = 1; level <= 10; ++level) out.push_back({keys::best_time(level).text, KeyType::real});
         return out;
     }();
     return list;

@@ -47,6 +47,9 @@ inline const FloatKey health{"health"};
 inline const FloatKey watergain{"watergain"};
 // 1 once squirrel model `model_index` (1 to 4) is bought: "unlock" and the index in decimal digits.
 IntKey unlock(int model_index);
+// The quickest clear of level `level` (1 to 10), in seconds of play; absent (0) until it is cleared:
+// "best_time_" and the level's number in decimal digits.
+FloatKey best_time(int level);
 }  // namespace keys
 
 enum class KeyType { integer, real };

@@ -117,6 +117,8 @@ public:
     virtual void power(float damage) = 0;
     // The enemy's remaining life; below 0.1 it dies.
     ho::Ref<ho::Image> healthbar;
+    // True while it chases or bites the squirrel or the partner: the camera frames the fight.
+    virtual bool in_a_fight() const { return false; }
 };
 
 class Partner : public ho::Component {
@@ -144,6 +146,13 @@ public:
     virtual void clear_screen(float time) = 0;
     // The panel shown.
     int Number = 0;
+    // Why the level failed, as the failed panel says it: "time", "partner", "health", "thirst" or
+    // "level"; empty while it has not. Whoever asks for the failed panel says why first; the first
+    // cause given stands, as later ones only follow from it.
+    std::string fail_reason;
+    void note_failure(std::string_view reason) {
+        if (fail_reason.empty()) fail_reason = reason;
+    }
 };
 
 // The level director.
@@ -153,6 +162,9 @@ public:
     int level_counter = 0;
     int level_counter_lvl3 = 0;
     int level_counter_lvl9 = 0;
+    // A short line for the HUD: the level's goal and how far the player has got; empty when the
+    // staged level has none.
+    virtual std::string goal_line() const { return {}; }
 };
 
 // The persistent ad controller, reached through its single instance.
@@ -188,6 +200,7 @@ public:
 // The secondary network's adapters, as the controller uses them.
 class SecondaryBannerAd : public ho::Component {
 public:
+    virtual void LoadBanner() = 0;
     virtual void ShowBannerAd() = 0;
 };
 class SecondaryIntertisial : public ho::Component {

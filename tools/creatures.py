@@ -35,7 +35,7 @@ SPHERES = {
 TAGS = {"snake": "snake", "scorpion": "scorpion", "cat": "cat", "mouse": "cat"}
 # health, bite on the partner, speed, where the bite ray starts (just ahead of the collider), bar height
 TUNING = {
-    "snake": dict(health=20, attack_power=4, speed=1.8, bite_point=0.7, bar=0.7),
+    "snake": dict(health=21, attack_power=4, speed=1.8, bite_point=0.7, bar=0.7),
     "scorpion": dict(health=18, attack_power=5, speed=1.6, bite_point=0.5, bar=0.8),
     "cat": dict(health=24, attack_power=4, speed=2.6, bite_point=0.6, bar=1.0),
     "mouse": dict(health=16, attack_power=3, speed=2.2, bite_point=0.4, bar=0.6),
@@ -52,9 +52,11 @@ def health_canvas(target_path, height, color):
         "children": [{
             "name": "Bar", "layer": UI_LAYER,
             "components": [
-                {"class": "UiRect", "fields": {"size": [86, 13]}},
-                {"class": "Image", "fields": {"color": [0.1, 0.08, 0.06, 0.65], "corner_radius": 6, "raycast_target": False}},
-                {"class": "WaypointMarker", "fields": {"target": target_path, "world_offset": [0, height, 0], "edge_arrow": False}},
+                # Wide enough to read at 10 m; the marker keeps half its width clear of the HUD.
+                {"class": "UiRect", "fields": {"size": [96, 15]}},
+                {"class": "Image", "fields": {"color": [0.1, 0.08, 0.06, 0.65], "corner_radius": 7, "raycast_target": False}},
+                {"class": "WaypointMarker", "fields": {"target": target_path, "world_offset": [0, height, 0], "edge_arrow": False,
+                                                       "arrow_size": 100}},
             ],
             "children": [{
                 "name": "Fill", "layer": UI_LAYER,
@@ -200,8 +202,8 @@ def arena():
 
 # ---- the woodland ----
 
-# Where levels 1-3 take the squirrel (content/routes), as straight legs: the rabbits keep well clear,
-# so a scripted run never startles one into its way.
+# Where the autopilot takes the squirrel in levels 1-3 (the level scene's spots and food), as straight
+# legs: the rabbits keep well clear, so a recorded run never startles one into its way.
 ROUTES = [
     [(-30, -50), (51, -31), (55, -30)],
     [(52, -62), (53.5, -58.5), (56, -58.4), (70, -60)],

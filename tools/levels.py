@@ -79,19 +79,45 @@ def hollow_partner(level, tree, yaw):
             c["enabled"] = False
         if c["class"] == "Partner":
             c["fields"]["Health"] = 50
-    p["children"].append({"name": "Mouth", "position": [0, 0.05, 0.42]})
+    # Held a little higher than the squirrel's own mouth: what she holds stays clear of the home's
+    # store on the floor below (see store_on_the_floor).
+    p["children"].append({"name": "Mouth", "position": [0, 0.1, 0.42]})
     return on_ground(p, TREE_SUNK + CHAMBER_HEIGHT)
 
 
 def feeding_spot(level, chamber_local, active=True):
-    """The partner's feeding spot: a trigger over the hollow's floor. It sits on the tree, ahead of
-    the home's own volumes, so food reaches the partner before the home stores it."""
+    """The partner's feeding spot: a trigger filling the hollow, a little wider than the home's store
+    on its floor, so food let go anywhere in the hollow passes through it before it could land in
+    the store."""
     path = f"Level {level}/Partner"
     return {"name": f"Feeding Spot {level}", "layer": 2, "active": active, "position": list(chamber_local), "components": [
-        {"class": "BoxCollider", "fields": {"size": [1.6, 1.2, 1.6], "is_trigger": True}},
+        {"class": "BoxCollider", "fields": {"size": [2.0, 1.2, 2.0], "is_trigger": True}},
         {"class": "Collect_food", "fields": {"partner": path, "slot_partner": f"{path}/Mouth",
                                              "anim": f"{path}/Spider_Model_Group"}},
     ]}
+
+
+# The hollow's floor, in the tree's own frame: the passage puts a squirrel's middle 0.25 m over it.
+HOLLOW_FLOOR = 4.51
+
+
+def store_on_the_floor(house):
+    """The home stores what lies on the hollow's floor, not all that is in the hollow: food dropped
+    from a squirrel's mouth first passes through the partner's feeding spot above the floor, and what
+    she takes there, held at her mouth, never reaches the store, so the home does not retag it out
+    from under her. Food that no partner takes falls on to the floor and is stored as before. The
+    house volume itself (the enter-home button) keeps its size."""
+    moved = [c for c in house["components"] if c["class"] in ("food_in_house", "Home")]
+    if not moved:
+        return
+    house["components"] = [c for c in house["components"] if c not in moved]
+    bottom, top = HOLLOW_FLOOR - 0.1, HOLLOW_FLOOR + 0.18
+    size = next(c for c in house["components"] if c["class"] == "BoxCollider")["fields"]["size"]
+    store = {"name": "Store", "layer": house.get("layer", 2),
+             "position": [0, (bottom + top) / 2 - house["position"][1], 0], "components": [
+                 {"class": "BoxCollider", "fields": {"size": [size[0], top - bottom, size[2]], "is_trigger": True}},
+             ] + moved}
+    put_child(house, store)
 
 
 def food(scene_objects, name, kind, x, z):
@@ -103,6 +129,20 @@ def food(scene_objects, name, kind, x, z):
     item["name"] = name
     item["position"] = [x, item["position"][1], z]
     return item
+
+
+def spot(name, x, z):
+    """A named place the autopilot steers by (its plans name them): an empty object, read for its X
+    and Z only, as the squirrel's own height is the ground's."""
+    return {"name": name, "position": [x, 0, z]}
+
+
+def spot_by_tree(tree, yaw, name, x, z):
+    """A spot as a child of a tree at `tree` turned by `yaw`, so it stays by the tree if the tree
+    moves: the world's (x, z) in the tree's own frame."""
+    dx, dz = x - tree[0], z - tree[1]
+    a = math.radians(yaw)
+    return spot(name, round(dx * math.cos(a) - dz * math.sin(a), 3), round(dx * math.sin(a) + dz * math.cos(a), 3))
 
 
 def mark(name, x, z, color, size=(1.2, 0.08, 1.2), y=0.05, mesh="cylinder", active=True):
@@ -131,6 +171,11 @@ def level5():
         mark("Home Mark", home[0], home[1], BLUE, active=False),
         mark("Home Glow", home[0], home[1], [1.0, 0.85, 0.3], size=(2.4, 0.04, 2.4), y=0.03),
         mark("Pointer", 53.1, -30.7, [1.0, 0.85, 0.3], size=(0.25, 1.6, 0.25), y=1.6, mesh="cone"),
+        # The scorpion bitten from its far side (from hers she stands in the way), then home with her
+        # along the path and past the doorway, so she stops by the home point.
+        spot("Far Side Of The Scorpion", 23, -36.5),
+        spot("Path Home", 40, -34),
+        spot("Past The Home Point", 53.4, -30.6),
     ], "start": (-28, -46), "director": {
         "partner_lvl5": "Level 5/Partner", "scor": "Level 5/Scorpion", "Clear_point": "Level 5/Home Point",
         "effect": "Level 5/Home Glow", "objec": "Level 5/Home Mark", "pointer": "Level 5/Pointer",
@@ -182,13 +227,19 @@ def level8_cut_scene():
     and back to the squirrel. It plays as the level starts; the director stops it at 20 s or when
     the level's own skip control is pressed (the first level's is kept hidden here)."""
     passage = "New Home Tree/New Home/New Home Passage"
+    # Close on each enemy from the river side, clear of the oak's trunk and roots (6 m and more from
+    # it), then high over the crowns to the new home, and low in front of its doorway before coming
+    # back to the squirrel.
     keys = [
         dict(time=0, **LEVEL8_VIEW),
-        dict(time=3, position=[50.5, 3.5, -37.5], look_at="Level 8/Snake At The Oak"),
-        dict(time=7, position=[57.5, 5.5, -19.0], look_at="Level 8/Scorpion At The Oak"),
-        dict(time=10.5, position=[30.0, 16.0, -18.0], look_at=passage),
-        dict(time=15, position=[-18.0, 17.0, 4.0], look_at=passage),
-        dict(time=18, position=[-36.5, 8.0, 21.5], look_at=passage),
+        dict(time=3, position=[59.0, 1.4, -37.6], look_at="Level 8/Snake At The Oak"),
+        dict(time=5, position=[59.6, 1.3, -36.4], look_at="Level 8/Snake At The Oak"),
+        dict(time=7.5, position=[60.6, 1.5, -22.4], look_at="Level 8/Scorpion At The Oak"),
+        dict(time=9, position=[60.9, 1.5, -23.2], look_at="Level 8/Scorpion At The Oak"),
+        dict(time=12, position=[30.0, 20.0, -18.0], look_at=passage),
+        dict(time=14.5, position=[-18.0, 20.0, 4.0], look_at=passage),
+        dict(time=16.3, position=[-31.5, 5.0, 22.5], look_at=passage),
+        dict(time=17.8, position=[-38.2, 4.5, 22.8], look_at=passage),
         dict(time=20, **LEVEL8_VIEW),
     ]
     return {"name": "Cut-scene", "components": [{"class": "TimelineDirector", "fields": {
@@ -225,6 +276,8 @@ def level8():
         enemy(8, "Snake At The Oak", "snake", 62, -35, yaw=300),
         enemy(8, "Scorpion At The Oak", "scorpion", 63, -25, yaw=240),
         point("Goal", -43.29, 28.97),
+        # The way over the wood keeps clear of the two at the Hollow Oak.
+        spot("Over The Wood", 10, -12),
         level8_cut_scene(),
     ], "start": (49.82, -29.89), "director": {"partner_lvl8": "Level 8/Partner", "last_point_lvl8": "Level 8/Goal",
                                               "level8__timeline": "Level 8/Cut-scene", "skipp": SKIP_8},
@@ -251,6 +304,8 @@ def level10():
         enemy(10, "Snake", "snake", -25.3, -39.2, yaw=250, attack_power=1.0),
         enemy(10, "Mouse", "mouse", -28.7, -39.0, yaw=120, attack_power=1.0),
         enemy(10, "Cat", "cat", -27.2, -42.0, yaw=0, attack_power=1.0),
+        # The cat bitten from its own side, as she stands between.
+        spot("Far Side Of The Cat", -22.5, -40.5),
     ], "start": (-20, -5), "director": {"partner_lvl10": "Level 10/Partner", "enemy_1": "Level 10/Snake",
                                         "enemy_2": "Level 10/Mouse", "enemy_3": "Level 10/Cat"},
         "targets": ["Level 10/Snake", "Level 10/Mouse", "Level 10/Cat"]}
@@ -288,11 +343,32 @@ def follow_hint():
     ]}]}
 
 
+def level1_cut_scene(objects):
+    """Level 1's flight to the Hollow Oak, clear of every crown: it rises from the squirrel east of
+    the climbing oak's crown and over the birches, and comes down in front of the doorway from the
+    west, under the crown of the tree north of the oak that the old last leg curved into."""
+    director = component(find(objects, "Level 1 Cut-scene"), "TimelineDirector")["fields"]
+    path = director["camera_paths"][0]
+    keys = [k for k in path["keys"] if k["time"] != 17]
+    next(k for k in keys if k["time"] == 5)["position"] = [-29.0, 12.5, -50.0]
+    doorway = next(k for k in keys if k["time"] == 18)
+    doorway["position"] = [47.0, 4.2, -32.0]
+    keys.insert(keys.index(doorway), {"time": 17, "position": [45.5, 4.6, -33.5], "look_at": "Hollow Oak/Passage"})
+    path["keys"] = keys
+
+
 def put_child(parent, child, before=None):
     kids = [c for c in parent.setdefault("children", []) if c["name"] != child["name"]]
     at = next((i for i, c in enumerate(kids) if c["name"] == before), len(kids))
     kids.insert(at, child)
     parent["children"] = kids
+
+
+def hollow_spots(tree, yaw, door_step, trunk_foot):
+    """Where the autopilot goes into a hollow tree: the door step, where the navigation mesh ends
+    before the door, and the trunk's foot below the passage, which it climbs from. The hollow
+    itself is the passage's inside."""
+    return [spot_by_tree(tree, yaw, "Door Step", *door_step), spot_by_tree(tree, yaw, "Trunk Foot", *trunk_foot)]
 
 
 def main():
@@ -309,6 +385,15 @@ def main():
     # contacts the earlier levels' recorded runs there were played with.
     put_child(find(objects, "Hollow Oak"), feeding_spot(6, (0, 5.1, 0), active=False), before="House")
     put_child(find(objects, "New Home Tree/New Home"), feeding_spot(9, (0, 5.1, 0)), before="New Home House")
+    level1_cut_scene(objects)
+    for house in ("Hollow Oak/House", "New Home Tree/New Home/New Home House"):
+        store_on_the_floor(find(objects, house))
+    for child in hollow_spots(OAK, OAK_YAW, (50.2, -31.3), (53.1, -30.7)):
+        put_child(find(objects, "Hollow Oak"), child)
+    for child in hollow_spots(NEW_HOME, NEW_HOME_YAW, (-39.9, 27.0), (-42.3, 28.35)):
+        put_child(find(objects, "New Home Tree/New Home"), child)
+    # Level 2's drink: the river's edge south-east of the bank's food.
+    put_child(find(objects, "Level 2"), spot("Water's Edge", 70, -60))
     # The woodland's waiting enemies were placeholders until the levels had their own.
     d["objects"] = objects = [o for o in objects if o["name"] != "Enemies"]
 

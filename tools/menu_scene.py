@@ -263,6 +263,12 @@ def level_screen():
             children.append(lock_badge(f"Level {level} Lock", (46, -44)))
         children.append(ui(f"Level {level} Caption", rect((0, -8), (0, 26), (0, 1), (1, 1), pivot=(0.5, 1)),
                            text(f"LEVEL {level}", 18, [1, 0.96, 0.88, 1])))
+        # The level's best time under its number, once it has one; the menu fills it in.
+        children.append(ui(f"Level {level} Best", rect((0, 30), (0, 24), (0, 0.5), (1, 0.5)),
+                           text("", 17, [1, 0.93, 0.7, 1])))
+        # The chosen level's mark: a gold glow over the button, a little wider than it, shown by the menu.
+        children.append(ui(f"Level {level} Chosen", rect((0, 0), (12, 12), (0, 0), (1, 1)),
+                           image([1, 0.82, 0.25, 0.45], 32, touches=False), active=False))
         buttons.append(ui(f"Level {level}", rect((-340 + col * 170, -80 + row * 170), (150, 150)), image(GREEN, 26),
                           button_component(calls(("Onclick_lvl_Selection", level - 1)), interactable=not locked, badge=badge),
                           children=children))
@@ -371,8 +377,10 @@ def world_objects():
                  {"time": 120, "position": [10, 2.6, -9]},
                  {"time": 180, "position": [3, 2.2, -12]},
                  {"time": 240, "position": [-7, 2.4, -13]}]}]}}]},
+        # The music itself is the sound director's, on the music channel; this source keeps the
+        # clicks the menu's code plays through it.
         {"name": "Menu Music", "active": False, "components": [{"class": "AudioSource", "fields": {
-            "clip": "music", "loop": True, "volume": 0.6}}]},
+            "play_on_awake": False}}]},
         {"name": "Menu Sounds", "components": [{"class": "AudioSource", "fields": {"play_on_awake": False}}]},
     ] + ads_scene_objects.menu_objects()
     stage = {"name": "Stage", "children": []}
@@ -414,6 +422,8 @@ def menu_object():
         "pricebox": f"{carousel}/Price Box",
         "smoothTime": 0.08,
         "LockButton": [f"{levels}/Level {level}" for level in range(2, 11)],
+        "level_marks": [f"{levels}/Level {level}/Level {level} Chosen" for level in range(1, 11)],
+        "level_best_times": [f"{levels}/Level {level}/Level {level} Best" for level in range(1, 11)],
         "next": "Screen 3 Levels/Next",
         "audioo": "Menu Music",
         "no_vedio_availbe": "Screen 1 Main Menu/No Video",

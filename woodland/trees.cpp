@@ -39,10 +39,11 @@ struct Palette {
 
 const vec4 moss{0.36f, 0.47f, 0.18f, 1.0f};
 const vec4 heartwood{0.74f, 0.58f, 0.38f, 1.0f};
-// The chamber lies in the trunk's shadow and has only the ambient light, so its wood is pale enough
-// to show the squirrel and its food against it.
-const vec4 hollow_wall{0.62f, 0.45f, 0.30f, 1.0f};
-const vec4 hollow_floor{0.78f, 0.58f, 0.38f, 1.0f};
+// The chamber lies in the trunk's shadow and has only the ambient light. Its walls are dark, so that
+// from outside the doorway reads as a hole in the trunk, not a pale patch on it; its floor stays
+// light enough to show the squirrel's food on it.
+const vec4 hollow_wall{0.30f, 0.21f, 0.13f, 1.0f};
+const vec4 hollow_floor{0.56f, 0.41f, 0.27f, 1.0f};
 
 const std::array<vec4, 4> summer_leaves = {vec4{0.33f, 0.56f, 0.20f, 1.0f}, vec4{0.40f, 0.61f, 0.22f, 1.0f},
                                            vec4{0.28f, 0.50f, 0.19f, 1.0f}, vec4{0.47f, 0.64f, 0.24f, 1.0f}};
@@ -200,14 +201,15 @@ void add_hollow_trunk(FlatBuilder& out, const TreeShape& s, Rng& rng) {
             out.triangle_facing(i0, i1, m1, wall, inward);
             out.triangle_facing(i0, m1, m0, wall, inward);
         } else {
-            // The doorway's sill and lintel: cut wood, lighter than the bark around it.
+            // The doorway's sill and lintel: cut wood, lighter than the bark at the sill where the
+            // squirrel steps in, in shadow under the lintel.
             const vec3 o0 = outer(floor, j), o1 = outer(floor, j + 1);
             const vec3 t0 = outer(lintel, j), t1 = outer(lintel, j + 1);
             const vec4 cut = jitter(heartwood, 0.08f, rng);
             out.triangle_facing(o0, o1, i1, cut, vec3_up);
             out.triangle_facing(o0, i1, i0, cut, vec3_up);
-            out.triangle_facing(t0, t1, m1, scaled(cut, 0.8f), vec3_down);
-            out.triangle_facing(t0, m1, m0, scaled(cut, 0.8f), vec3_down);
+            out.triangle_facing(t0, t1, m1, scaled(cut, 0.45f), vec3_down);
+            out.triangle_facing(t0, m1, m0, scaled(cut, 0.45f), vec3_down);
         }
         out.triangle_facing(m0, m1, c1, wall, inward);
         out.triangle_facing(m0, c1, c0, wall, inward);
@@ -227,7 +229,7 @@ void add_hollow_trunk(FlatBuilder& out, const TreeShape& s, Rng& rng) {
             const vec3 facing = edge == 0 ? tangent : -tangent;
             const vec3 p0 = outer(floor, corner), p1 = outer(lintel, corner), q1 = inner(lintel, corner),
                        q0 = inner(floor, corner);
-            const vec4 cut = jitter(heartwood, 0.08f, rng);
+            const vec4 cut = scaled(jitter(heartwood, 0.08f, rng), 0.6f);
             out.triangle_facing(p0, p1, q1, cut, facing);
             out.triangle_facing(p0, q1, q0, cut, facing);
         }

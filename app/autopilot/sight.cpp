@@ -57,12 +57,12 @@ void look_at_screen(const ho::World& world, Sight& sight) {
 }
 
 // Food as the player's probes know it: tagged to be picked and free to roll (a stored item loses
-// its tag, a carried one lies in the mouth).
+// its tag, a carried one lies in the mouth, one the partner eats is held fast in hers).
 ho::Object* lying_food(ho::World& world, std::string_view name) {
     for (ho::Object* object : world.objects()) {
         if (object->name() != name || !object->active_in_hierarchy() || !object->compare_tag("pick")) continue;
         const auto* body = object->get_component<ho::RigidBody>();
-        if (!body || body->is_kinematic()) continue;
+        if (!body || body->is_kinematic() || body->freeze_position() == ho::AxisFlags::all()) continue;
         return object;
     }
     return nullptr;
@@ -114,6 +114,17 @@ std::optional<Creature> creature_named(ho::World& world, std::string_view name) 
         return creature;
     }
     return std::nullopt;
+}
+
+ho::Object* object_at(ho::World& world, std::string_view path) {
+    const std::size_t slash = path.find('/');
+    const std::string_view root_name = path.substr(0, slash);
+    for (ho::Object* object : world.objects()) {
+        if (object->parent() || object->name() != root_name) continue;
+        if (slash == std::string_view::npos) return object;
+        if (ho::Object* found = object->find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
 }
 
 std::optional<ho::vec3> home_goal(ho::World& world) {

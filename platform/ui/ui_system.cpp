@@ -150,16 +150,23 @@ void UiSystem::handle_touches(const std::vector<TouchEvent>& touches) {
     // A finger whose button went away is forgotten only when it lifts; nothing else to tidy.
 }
 
+// Two passes over every canvas: first what markers place over the world (a creature's bar, the
+// waypoint), then the rest. A marker stands for something in the scene, so it lies under every
+// panel, button and counter of the UI, whichever canvas it belongs to.
 void UiSystem::draw(UiCanvas& canvas) {
     const Camera* camera = Camera::active(world_);
-    std::function<void(Object&, const Rect&, float)> visit = [&](Object& o, const Rect& parent, float scale) {
+    enum class Pass { markers, rest };
+    std::function<void(Object&, const Rect&, float, Pass, bool)> visit = [&](Object& o, const Rect& parent, float scale,
+                                                                             Pass pass, bool in_marker) {
         if (!o.active_in_hierarchy()) return;
         Rect r = parent;
         if (const UiRect* ui = o.get_component<UiRect>()) r = ui->place_in(parent, scale);
         const Image* image = o.get_component<Image>();
         std::optional<vec4> marker_color;
         if (const WaypointMarker* marker = o.get_component<WaypointMarker>(); marker && marker->enabled()) {
+            if (pass == Pass::rest) return;
             if (!camera) return;
+            in_marker = true;
             const MarkerPlacement at = marker->place(*camera, canvas.fit());
             if (!at.shown) return;
             if (!at.on_screen) {
@@ -172,23 +179,32 @@ void UiSystem::draw(UiCanvas& canvas) {
             if (const Image* icon = marker->icon.get()) image = icon;
             marker_color = at.color;
         }
-        if (image && image->enabled()) {
-            const Button* button = o.get_component<Button>();
-            const vec4 tint = button && button->enabled() ? button->tint() : vec4(1.0f);
-            draw_image(canvas, *image, r, marker_color.value_or(image->color) * tint);
-        }
-        if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, r);
-        if (const TouchStick* stick = o.get_component<TouchStick>(); stick && stick->enabled())
-            stick->draw(canvas, world_.service<Input>().touch_controls());
-        for (Object* child : o.children()) visit(*child, r, scale);
+        if (pass == Pass::rest || in_marker) draw_node(canvas, o, image, r, marker_color);
+        for (Object* child : o.children()) visit(*child, r, scale, pass, in_marker);
     };
-    for (Canvas* c : root_canvases()) {
-        const Rect root = c->root_rect();
-        Object& o = c->object();
-        if (const Image* image = o.get_component<Image>(); image && image->enabled()) draw_image(canvas, *image, root);
-        if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, root);
-        for (Object* child : o.children()) visit(*child, root, c->scale());
+    const std::vector<Canvas*> roots = root_canvases();
+    for (Pass pass : {Pass::markers, Pass::rest})
+        for (Canvas* c : roots) {
+            const Rect root = c->root_rect();
+            Object& o = c->object();
+            if (pass == Pass::rest) {
+                if (const Image* image = o.get_component<Image>(); image && image->enabled()) draw_image(canvas, *image, root);
+                if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, root);
+            }
+            for (Object* child : o.children()) visit(*child, root, c->scale(), pass, false);
+        }
+}
+
+void UiSystem::draw_node(UiCanvas& canvas, const Object& o, const Image* image, const Rect& r,
+                         const std::optional<vec4>& marker_color) {
+    if (image && image->enabled()) {
+        const Button* button = o.get_component<Button>();
+        const vec4 tint = button && button->enabled() ? button->tint() : vec4(1.0f);
+        draw_image(canvas, *image, r, marker_color.value_or(image->color) * tint);
     }
+    if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, r);
+    if (const TouchStick* stick = o.get_component<TouchStick>(); stick && stick->enabled())
+        stick->draw(canvas, world_.service<Input>().touch_controls());
 }
 
 }  // namespace ho

@@ -2,8 +2,9 @@
 // The retained UI's frame work, made by the first Canvas: it draws every active canvas in the UI
 // layer's pass, and turns the frame's touches into button clicks and slider drags.
 //
-// Order: canvases by sort_order, each tree depth first in child order, so parents are drawn first
-// and later siblings over earlier ones. A touch goes to what is drawn on top under it: the topmost
+// Order: what waypoint markers place over the world first, under everything else; then canvases by
+// sort_order, each tree depth first in child order, so parents are drawn first and later siblings
+// over earlier ones. A touch goes to what is drawn on top under it: the topmost
 // Image that takes touches, Button or Slider, and from there to the nearest Button or Slider at or
 // above it. Hidden objects are neither drawn nor touched.
 
@@ -13,12 +14,14 @@
 #include "platform/render/ui_layer.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
 namespace ho {
 
 class Button;
+class Image;
 class Canvas;
 class Slider;
 struct TouchEvent;
@@ -64,6 +67,8 @@ private:
     // The active canvases' objects in drawing order with their rectangles (markers left out).
     std::vector<Node> touch_order() const;
     std::vector<Canvas*> root_canvases() const;
+    void draw_node(UiCanvas& canvas, const Object& o, const Image* image, const Rect& r,
+                   const std::optional<vec4>& marker_color);
 
     World& world_;
     std::shared_ptr<bool> alive_;

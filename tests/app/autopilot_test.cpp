@@ -47,9 +47,21 @@ TEST(Autopilot, ClearsEachLevelInsideItsTimeLimit) {
              EXPECT_GE(dump["level_director"]["level_counter_lvl3"].get<int>(), 10) << "five items, two entries each";
              EXPECT_LE(dump["player"]["health"].get<double>(), 99.2) << "nothing eaten on the way";
          }},
-        {3, 240.0},
+        {3, 240.0,
+         [](const nlohmann::json& dump) {
+             // Beaten is dead: each replaced by its body, so neither is among the active creatures.
+             for (const char* field : {"Enemy_1", "Enemy_2"})
+                 EXPECT_LT(dump["level_director"]["fills"][field].get<double>(), 0.1) << field;
+             for (const auto& c : dump["creatures"]) EXPECT_NE(c["kind"], "enemy") << c["name"];
+         }},
         {4, 360.0},
-        {5, 240.0},
+        {5, 240.0,
+         [](const nlohmann::json& dump) {
+             EXPECT_GT(dump["level_director"]["fills"]["partner_lvl6"].get<double>(), 0.5) << "she ate";
+             bool eating = false;
+             for (const auto& line : dump["log"]) eating = eating || line == "eating";
+             EXPECT_TRUE(eating);
+         }},
         {6, 240.0},
         {7, 240.0},
         {8, 240.0},

@@ -9,11 +9,16 @@
 #include "platform/ads/advert_screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_rect.h"
+#include "creatures/enemy.h"
+#include "creatures/partner.h"
+#include "player/player.h"
 #include "shell/menu_code.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -133,6 +138,41 @@ TEST_F(GameScenes, NoMenuButtonLiesUnderTheBanner) {
     check_screen("carousel");
     ho::find_bound_button(world, "Menu_Code", "Squirrel_Selection_next")->click();
     check_screen("levels");
+}
+
+}  // namespace
+
+namespace {
+
+// The level counts an enemy beaten at a bar of 0.1 or below, and the enemy dies only below 0.1: a
+// bar that blows could bring to exactly 0.1 would end a level with its enemy alive. Every blow an
+// enemy can take in its level, the squirrel's bites and its partner's, is tried in every mix.
+TEST_F(GameScenes, NoMixOfBlowsLeavesAnEnemyExactlyOnTheBeatenLine) {
+    ho::World world;
+    ASSERT_EQ(start_in(world, "1"), 0);
+    std::vector<game::Enemy*> enemies;
+    for (ho::Object* o : world.objects())
+        if (auto* e = o->get_component<game::Enemy>()) enemies.push_back(e);
+    ASSERT_GE(enemies.size(), 10u);
+    for (const game::Enemy* e : enemies) {
+        SCOPED_TRACE(e->object().path());
+        std::vector<float> blows{game::Player::bite_damage, 2.0f * game::Player::bite_damage, 3.0f * game::Player::bite_damage};
+        const ho::Object* level = &e->object();
+        while (level->parent()) level = level->parent();
+        std::vector<game::Partner*> partners;
+        level->get_components_in_children<game::Partner>(partners, true);
+        for (const game::Partner* p : partners) blows.push_back(p->Attack_power);
+        // Health left, in thousandths, reachable from the start.
+        std::set<long> seen, next{std::lround(e->health * 1000.0f)};
+        while (!next.empty()) {
+            const long h = *next.begin();
+            next.erase(next.begin());
+            if (h <= 0 || !seen.insert(h).second) continue;
+            const double fill = static_cast<double>(h) / (e->health * 1000.0);
+            EXPECT_GT(std::abs(fill - 0.1), 1e-3) << "health " << h / 1000.0 << " of " << e->health;
+            for (float blow : blows) next.insert(h - std::lround(blow * 1000.0f));
+        }
+    }
 }
 
 }  // namespace

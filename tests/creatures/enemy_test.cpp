@@ -3,6 +3,10 @@
 // whomever it bites, its last stand and its death.
 
 #include "creature_fixture.h"
+#include "platform/render/render_components.h"
+#include "shell/bite_flash.h"
+
+#include <cmath>
 
 namespace creature_test {
 namespace {
@@ -207,6 +211,61 @@ TEST_F(EnemyTest, ChasingItWalksToTheSquirrelAndBitesItThere) {
     EXPECT_LT(e->Distance, 2.0f);
     EXPECT_TRUE(agent_of(*e)->is_stopped());
     EXPECT_EQ(log.errors(), 0u);
+}
+
+}  // namespace
+}  // namespace creature_test
+
+namespace creature_test {
+namespace {
+
+// Degrees between where the creature faces and the way to `point`, both seen from above.
+float yaw_off(const ho::Transform& t, const vec3& point) {
+    const ho::vec3 f = t.forward(), to = point - t.position();
+    return glm::degrees(std::abs(std::atan2(f.x * to.z - f.z * to.x, f.x * to.x + f.z * to.z)));
+}
+
+// Its agent drives it all the while, walking or standing at the end of its way: the body still turns
+// to what it chases, and the agent keeps its way there.
+TEST_F(EnemyTest, ChasingItFacesTheSquirrelWithinASecondWhileItsAgentKeepsItsWay) {
+    struct Case {
+        const char* what;
+        float speed;
+    } cases[] = {{"walking", 2.0f}, {"standing on its way (no speed)", 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::Enemy* e = enemy(vec3(4.0f, 0.0f, 5.0f));
+        e->transform().set_rotation(ho::euler(0.0f, 30.0f, 0.0f));  // facing away, toward +Z +X
+        agent_of(*e)->set_speed(c.speed);
+        steps(50);
+        ASSERT_EQ(e->mood(), Mood::chasing);
+        EXPECT_LT(yaw_off(e->transform(), squirrel->transform().position()), 10.0f);
+        EXPECT_TRUE(agent_of(*e)->has_path());
+        if (c.speed > 0.0f) {
+            EXPECT_LT(e->Distance, std::sqrt(41.0f) - 0.5f) << "still on its way";
+        }
+        e->object().set_active(false);
+    }
+}
+
+// A blow shows on whoever takes it, the enemy from the squirrel's or the partner's bite and the
+// partner from the enemy's, and the colour comes back.
+TEST_F(EnemyTest, ABlowFlashesWhoeverTookItForAMoment) {
+    game::Enemy* e = still_enemy();
+    game::Partner* her = held(partner(vec3(15.0f, 0.0f, 0.0f)));  // out of its rays
+    const ho::vec4 own(0.5f, 0.4f, 0.3f, 1.0f);
+    auto* scales = e->object().create_child("Scales")->add_component<ho::MeshRenderer>();
+    auto* fur = her->object().create_child("Fur")->add_component<ho::MeshRenderer>();
+    scales->color = fur->color = own;
+    e->power(2.0f);
+    her->Power(4.0f);
+    EXPECT_NE(scales->color, own);
+    EXPECT_NE(fur->color, own);
+    steps(15);
+    EXPECT_EQ(scales->color, own);
+    EXPECT_EQ(fur->color, own);
+    e->power(0.0f);
+    EXPECT_EQ(scales->color, own) << "a blow of nothing does not show";
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ TEST_F(Director, LevelThreeStartsAt99AndEatingFailsTwoSecondsLater) {
     EXPECT_NE(screen->Number, 3);
     frames(2);
     EXPECT_EQ(screen->Number, 3);
+    EXPECT_EQ(screen->fail_reason, "level");
 
     director->level_counter_lvl3 = 10;
     frames(1);
@@ -182,6 +183,7 @@ TEST_F(Director, LevelFivePartnersDeathWinsOverReachingTheGoal) {
     EXPECT_FALSE(director->pointer->active_self());
     frames(125);
     EXPECT_EQ(screen->Number, 3);
+    EXPECT_EQ(screen->fail_reason, "partner");
 }
 
 TEST_F(Director, LevelTenFailsAtNineHundredthsEvenWithEveryEnemyBeaten) {

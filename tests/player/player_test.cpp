@@ -38,11 +38,13 @@ TEST_F(PlayerLevel, WaterThresholds) {
     for (const auto& c : cases) {
         squirrel->set_active(true);
         screen->panels.clear();
+        screen->fail_reason.clear();
         water_bar->set_fill_amount(c.water);
         frames(1);
         EXPECT_EQ(player->drink_txt->active_self(), c.hint) << c.water;
         EXPECT_EQ(!squirrel->active_self(), c.dies) << c.water;
         EXPECT_EQ(screen->panels == std::vector<int>{3}, c.dies) << c.water;
+        EXPECT_EQ(screen->fail_reason, c.dies ? "thirst" : "") << c.water;
     }
 }
 
@@ -241,6 +243,7 @@ TEST_F(PlayerLevel, DeathByInjuryAsksForTheFailedPanelAfterTwoSeconds) {
     EXPECT_TRUE(screen->panels.empty());
     frames(120);
     EXPECT_EQ(screen->panels, std::vector<int>{3});
+    EXPECT_EQ(screen->fail_reason, "health");
 }
 
 TEST_F(PlayerLevel, APassageSwapsSidesAndTakesTheCameraToTheEntry) {

@@ -287,3 +287,26 @@ TEST_F(Menu, TheFreeCoinsButtonAsksForARewardedVideo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The level buttons mark the level chosen, once one is, and show each cleared level's best time.
+TEST_F(Menu, TheLevelButtonsMarkTheChosenLevelAndShowBestTimes) {
+    for (int level = 0; level < 10; ++level) {
+        s.menu->level_marks.emplace_back(s.world.create_object("Mark " + std::to_string(level + 1)));
+        s.menu->level_best_times.emplace_back(s.world.create_object("Best " + std::to_string(level + 1))->add_component<ho::Text>());
+    }
+    s.store().set(game::keys::best_time(3), 65.4f);
+    s.store().set(game::keys::Screen_on, 1);
+    s.open();
+    s.frames(1);
+    for (const auto& mark : s.menu->level_marks) EXPECT_FALSE(mark->active_self()) << "none chosen yet";
+    s.menu->Onclick_lvl_Selection(2);
+    s.frames(1);
+    for (int level = 0; level < 10; ++level) {
+        EXPECT_EQ(s.menu->level_marks[static_cast<std::size_t>(level)]->active_self(), level == 2) << level + 1;
+        EXPECT_EQ(s.menu->level_best_times[static_cast<std::size_t>(level)]->text, level == 2 ? "BEST 1:05" : "") << level + 1;
+    }
+}
+
+}  // namespace

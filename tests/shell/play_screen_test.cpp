@@ -63,7 +63,7 @@ TEST_F(LevelScreen, EachLevelHasItsTimeLimitAndOnlyItsRootShows) {
         for (int i = 0; i < 10; ++i) EXPECT_EQ(screen->levels[static_cast<std::size_t>(i)]->active_self(), i == level);
     }
     EXPECT_EQ(screen->objective_text->text, game::level_brief(9)->objective);
-    EXPECT_STREQ(game::level_brief(0)->objective, "Find Your Home  HINT: Home located on tree Near River Side");
+    EXPECT_STREQ(game::level_brief(1)->objective, "Find and eat nuts and other fruits to get full health, and drink water.");
     EXPECT_EQ(game::level_brief(10), nullptr);
 }
 
@@ -111,6 +111,56 @@ TEST_F(LevelScreen, RunningOutShowsTheFailedPanelAndStopsAtZero) {
     EXPECT_EQ(screen->gametimer, 0.0f);
     EXPECT_TRUE(panel_shown(3));
     EXPECT_EQ(ads->banners_hidden, banners) << "running out does not touch the banner";
+    EXPECT_EQ(screen->fail_reason, "time");
+}
+
+// What the failed panel says for each way a level is lost; a later cause never replaces the first.
+TEST_F(LevelScreen, TheFailedPanelSaysWhy) {
+    const std::pair<const char*, const char*> reasons[] = {
+        {"time", "Time is up"}, {"partner", "The partner fell"}, {"health", "You fell"}, {"thirst", "Too thirsty"}};
+    for (const auto& [reason, line] : reasons) EXPECT_STREQ(game::Play_Screen::fail_reason_line(reason), line);
+    screen->fail_reason_text.reset(world.create_object("Reason")->add_component<ho::Text>());
+    start_level(4);
+    screen->note_failure("partner");
+    screen->note_failure("time");
+    screen->Onclick_Playscreen(3);
+    frames(1);
+    EXPECT_EQ(screen->fail_reason_text->text, "The partner fell");
+}
+
+// The best time of a level is written once a clear, from the moment its goal was met, and only when
+// it beats the one kept.
+TEST_F(LevelScreen, AClearKeepsTheLevelsBestTimeOnlyWhenQuicker) {
+    struct Case {
+        float kept;
+        float expected;
+    } cases[] = {{0.0f, 30.0f}, {45.0f, 30.0f}, {20.0f, 20.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        ho::World fresh;
+        game::register_play_screen(ho::Registry::global());
+        ho::Object* root = fresh.create_object("Level Screen");
+        root->set_active(false);
+        auto* s = root->add_component<game::Play_Screen>();
+        s->clear_time_text.reset(fresh.create_object("Time")->add_component<ho::Text>());
+        auto p = game::progress(fresh);
+        p.set(game::keys::levelload, 3);
+        if (c.kept > 0.0f) p.set(game::keys::best_time(4), c.kept);
+        root->set_active(true);
+        fresh.step(1.0 / 60.0);
+        s->Onclick_Playscreen(0);
+        fresh.run_frames(30 * 60);
+        s->clear_screen(3.0f);
+        s->clear_screen(3.0f);
+        fresh.run_frames(4 * 60);
+        ASSERT_EQ(s->Number, 2);
+        EXPECT_NEAR(p.get(game::keys::best_time(4)), c.expected, 0.05f);
+        // A second cleared panel later (a late Clear) writes nothing more.
+        p.set(game::keys::best_time(4), 99.0f);
+        s->Clear();
+        EXPECT_EQ(p.get(game::keys::best_time(4)), 99.0f);
+        EXPECT_NE(s->clear_time_text->text.find("Best"), std::string::npos);
+    }
 }
 
 TEST_F(LevelScreen, PausingFromPlayAsksForOneInterstitialAndFreezesLater) {

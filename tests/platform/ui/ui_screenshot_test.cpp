@@ -8,6 +8,9 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/waypoint_marker.h"
+
+#include <cmath>
 
 #include <filesystem>
 #include <iostream>
@@ -109,6 +112,57 @@ TEST_F(UiScreenshotTest, APressedButtonIsDrawnDarker) {
     ASSERT_TRUE(down);
     EXPECT_GT(up->at(200, 150).r, 0.95f);
     EXPECT_LT(down->at(200, 150).r, 0.85f);
+}
+
+// A creature's bar is a marker over the world: it lies under the HUD's panels and buttons, from
+// whichever canvas, and is moved out of the corners the HUD keeps clear, where the counters' backs
+// are see-through. Two bars: one over a see-through counter, one under an opaque button.
+TEST_F(UiScreenshotTest, MarkersOverTheWorldNeverShowOverTheHud) {
+    const vec4 bar_color{0.95f, 0.1f, 0.85f, 1.0f};
+    Object* counter = add_box(*canvas_object, "Counter", {1000.0f, 20.0f}, {260.0f, 100.0f});
+    counter->add_component<Image>()->color = {0.1f, 0.08f, 0.06f, 0.55f};
+    Object* button = add_box(*canvas_object, "Button", {400.0f, 500.0f}, {200.0f, 120.0f});
+    button->add_component<Image>()->color = {0.96f, 0.88f, 0.7f, 1.0f};
+    button->add_component<Button>();
+
+    const Camera* camera = Camera::active(world);
+    ASSERT_NE(camera, nullptr);
+    // A world point that lands on screen point `at` (reference pixels) ten metres ahead.
+    auto point_at = [&](vec2 at) {
+        const float t = std::tan(glm::radians(camera->field_of_view) * 0.5f);
+        vec3 p{(at.x / 640.0f - 1.0f) * 10.0f * t * (16.0f / 9.0f), (1.0f - at.y / 360.0f) * 10.0f * t, 10.0f};
+        const bool lands_left = camera->world_to_viewport(p, 16.0f / 9.0f).x * 1280.0f < 640.0f;
+        if (lands_left != (at.x < 640.0f)) p.x = -p.x;
+        return p;
+    };
+    for (vec2 at : {vec2{1130.0f, 70.0f}, vec2{500.0f, 560.0f}}) {
+        Object* creature = world.create_object("Creature");
+        creature->transform().set_position(point_at(at));
+        // Its own canvas, after the HUD's: drawing order alone would put it on top.
+        Object* bars = world.create_object("Health Canvas");
+        bars->add_component<Canvas>();
+        Object* bar = add_box(*bars, "Bar", {0.0f, 0.0f}, {96.0f, 15.0f});
+        bar->add_component<Image>()->color = bar_color;
+        auto* marker = bar->add_component<WaypointMarker>();
+        marker->target.reset(creature);
+        marker->world_offset = vec3(0.0f);
+        marker->edge_arrow = false;
+        marker->arrow_size = 100.0f;
+        marker->keep_clear = {vec4(1000.0f, 20.0f, 260.0f, 100.0f)};
+    }
+    auto image = shoot("markers_under_hud");
+    if (!image) GTEST_SKIP() << "no offscreen GL context on this machine: " << why;
+    int over_hud = 0, shown = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            const bool bar = glm::length(vec3(image->at(x, y)) - vec3(bar_color)) < 0.25f;
+            if (!bar) continue;
+            const bool on_counter = x >= 1000 && x < 1260 && y >= 20 && y < 120;
+            const bool on_button = x >= 400 && x < 600 && y >= 500 && y < 620;
+            ++(on_counter || on_button ? over_hud : shown);
+        }
+    EXPECT_EQ(over_hud, 0);
+    EXPECT_GT(shown, 96 * 15 / 2) << "the bar moved out of the counter's corner still shows";
 }
 
 }  // namespace
