@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace game {
 namespace {
@@ -47,14 +48,19 @@ void InputRecorder::begin_frame() {
     const ho::Input* input = world_.find_service<ho::Input>();
     const int frame = world_.time().frame_count();
     // In the order they happened before the frame: the window's events, then the script's presses.
+    lines_.clear();
     record_device(frame);
-    for (const std::string& press : presses_) *out_ << frame << " press " << press << '\n';
+    for (const std::string& press : presses_) fmt::format_to(std::back_inserter(lines_), "{} press {}\n", frame, press);
     presses_.clear();
     if (input) {
         record_keys(frame, *input);
         record_axes(frame, *input);
         record_touches(frame, *input);
     }
+    // The frame's lines leave in one write, so a run killed at any moment leaves whole lines behind.
+    if (lines_.empty()) return;
+    out_->write(lines_.data(), static_cast<std::streamsize>(lines_.size()));
+    out_->flush();
 }
 
 void InputRecorder::record_device(int frame) {
@@ -62,13 +68,13 @@ void InputRecorder::record_device(int frame) {
     if (!device) return;
     if (device->in_background() != background_) {
         background_ = device->in_background();
-        *out_ << frame << (background_ ? " background\n" : " foreground\n");
+        fmt::format_to(std::back_inserter(lines_), "{} {}\n", frame, background_ ? "background" : "foreground");
     }
     if (reachable_ && !device->reachability_forced() && frame % reachability_period != 0) return;
     const bool reachable = device->internet_reachability() != ho::Reachability::not_reachable;
     if (reachable_ == reachable) return;
     reachable_ = reachable;
-    *out_ << frame << (reachable ? " online\n" : " offline\n");
+    fmt::format_to(std::back_inserter(lines_), "{} {}\n", frame, reachable ? "online" : "offline");
 }
 
 void InputRecorder::record_keys(int frame, const ho::Input& input) {
@@ -79,7 +85,7 @@ void InputRecorder::record_keys(int frame, const ho::Input& input) {
         bool& was = keys_[static_cast<std::size_t>(k)];
         if (held == was) continue;
         was = held;
-        *out_ << frame << (held ? " hold " : " release ") << ho::key_code_name(key) << '\n';
+        fmt::format_to(std::back_inserter(lines_), "{} {} {}\n", frame, held ? "hold" : "release", ho::key_code_name(key));
     }
 }
 
@@ -94,15 +100,15 @@ void InputRecorder::record_axes(int frame, const ho::Input& input) {
         if (value == was) continue;
         was = value;
         // The shortest text that reads back as the same float, so the replay pushes exactly as far.
-        *out_ << fmt::format("{} axis {} {}\n", frame, ho::Input::axis_names[a], value);
+        fmt::format_to(std::back_inserter(lines_), "{} axis {} {}\n", frame, ho::Input::axis_names[a], value);
     }
 }
 
 void InputRecorder::record_touches(int frame, const ho::Input& input) {
     for (const ho::TouchEvent& touch : input.touches()) {
-        *out_ << fmt::format("{} touch {} {} {}", frame, touch.x, touch.y, phase_name(touch.phase));
-        if (touch.finger != 0) *out_ << ' ' << touch.finger;
-        *out_ << '\n';
+        fmt::format_to(std::back_inserter(lines_), "{} touch {} {} {}", frame, touch.x, touch.y, phase_name(touch.phase));
+        if (touch.finger != 0) fmt::format_to(std::back_inserter(lines_), " {}", touch.finger);
+        lines_ += '\n';
     }
 }
 

@@ -54,6 +54,7 @@ private:
     ho::World& world_;
     std::ostream* out_ = nullptr;
     std::vector<std::string> presses_;
+    std::string lines_;  // this frame's, written together
     std::array<bool, ho::key_code_count> keys_{};
     std::array<float, axis_count> axes_{};
     bool background_ = false;

@@ -14,6 +14,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/device/stop_signals.h"
 #include "platform/nav/navigation.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
@@ -28,7 +29,10 @@
 #include "shell/saved_progress.h"
 #include "sound/sound_director.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
+#include <csignal>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -72,8 +76,13 @@ void open_store(ho::World& world, const StorePlace& place) {
         ho::ad_services(world).set_consent_file(ho::AdServices::consent_file_beside(place.store_file));
 }
 
-// --pref KEY=VALUE with the key's own type; returns what is wrong, or nothing.
-std::optional<std::string> store_pref(ho::PrefStore& store, const std::string& key, const std::string& text) {
+struct StoredPref {
+    std::string key;
+    ho::PrefValue value;
+};
+
+// --pref KEY=VALUE read with the key's own type; returns what is wrong, or nothing.
+std::optional<std::string> read_pref(const std::string& key, const std::string& text, std::vector<StoredPref>& out) {
     auto type = key_type(key);
     if (!type) return "--pref " + key + ": the game keeps no such key";
     const char* begin = text.data();
@@ -82,15 +91,24 @@ std::optional<std::string> store_pref(ho::PrefStore& store, const std::string& k
         int value = 0;
         auto [stop, ec] = std::from_chars(begin, end, value);
         if (ec != std::errc{} || stop != end || text.empty()) return "--pref " + key + "=" + text + ": the key holds a whole number";
-        store.set_int(key, value);
+        out.push_back({key, ho::PrefValue::of_int(value)});
     } else {
         float value = 0.0f;
         auto [stop, ec] = std::from_chars(begin, end, value);
         if (ec != std::errc{} || stop != end || text.empty() || !std::isfinite(value))
             return "--pref " + key + "=" + text + ": the key holds a number";
-        store.set_float(key, value);
+        out.push_back({key, ho::PrefValue::of_float(value)});
     }
     return std::nullopt;
+}
+
+void store_prefs(ho::PrefStore& store, const std::vector<StoredPref>& prefs) {
+    for (const StoredPref& pref : prefs) {
+        if (pref.value.is_int())
+            store.set_int(pref.key, pref.value.i);
+        else
+            store.set_float(pref.key, pref.value.f);
+    }
 }
 
 std::optional<ho::SceneRequest> start_scene(const ho::World& world, const RunOptions& options) {
@@ -156,6 +174,15 @@ int prepare_world(ho::World& world, const RunOptions& options) {
 }
 
 int prepare_world(ho::World& world, const RunOptions& options, const StorePlace& place) {
+    // Every --pref and the start scene are checked before the store is written at all: a refused
+    // command line leaves the player's progress as it was.
+    std::vector<StoredPref> prefs;
+    for (const auto& [key, value] : options.prefs) {
+        if (auto why = read_pref(key, value, prefs)) {
+            std::cerr << *why << '\n';
+            return 2;
+        }
+    }
     const std::filesystem::path content =
         options.content_dir.empty() ? default_content_folder() : std::filesystem::path(options.content_dir);
     register_game_components(ho::Registry::global());
@@ -163,16 +190,6 @@ int prepare_world(ho::World& world, const RunOptions& options, const StorePlace&
     // The sounds are made while the scene loads, not when their first play asks for them.
     install_sound(world, content);
     if (!apply_settings(world, options)) return 1;
-    open_store(world, place);
-
-    ho::PrefStore& store = ho::prefs(world);
-    for (const auto& [key, value] : options.prefs) {
-        if (auto why = store_pref(store, key, value)) {
-            std::cerr << *why << '\n';
-            return 2;
-        }
-    }
-    if (options.level) progress(world).set(keys::levelload, *options.level);
 
     ho::log_info("content from {}", content.string());
     ho::UiFont::use_file(font_file(content));
@@ -187,6 +204,10 @@ int prepare_world(ho::World& world, const RunOptions& options, const StorePlace&
         std::cerr << "--scene " << options.scene.value_or("0") << ": no such scene\n";
         return 2;
     }
+
+    open_store(world, place);
+    store_prefs(ho::prefs(world), prefs);
+    if (options.level) progress(world).set(keys::levelload, *options.level);
     if (!world.load_scene_now(*request)) return 1;
     return 0;
 }
@@ -204,9 +225,14 @@ std::optional<ScriptPlayer> load_script(const RunOptions& options, int& exit_cod
     return ScriptPlayer(std::move(std::get<Script>(parsed)));
 }
 
+// The exit code of a run stopped by a signal, as a shell reports a process it ended: 128 + the signal.
+constexpr int stopped_by(int signal) { return 128 + signal; }
+
 // Headless: a fixed frame time, so the same input always gives the same run.
 int run_headless(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
     if (!options.audio_out) world.service<ho::Mixer>().open_device(true);
+    // After the audio device, whose start puts its own handlers in.
+    ho::catch_stop_signals();
     const double frame_time = 1.0 / options.fps;
     for (int frame = 0; frame < options.frames && !world.quit_requested(); ++frame) {
         if (script) {
@@ -222,10 +248,58 @@ int run_headless(ho::World& world, const RunOptions& options, std::optional<Scri
             pilot->before_frame();
         }
         world.step(frame_time);
+        if (const int signal = ho::stop_signal()) {
+            ho::log_info("stopped by signal {} at the end of frame {}", signal, frame);
+            world.quit();
+            return stopped_by(signal);
+        }
+        // Without a player to go on in the scene that stayed, a run that cannot reach its scene is over.
+        if (const auto& failed = world.failed_load()) {
+            std::cerr << "scene '" << failed->name << "' cannot be loaded (frame " << frame << "); the run ends\n";
+            world.quit();
+            return 1;
+        }
     }
     const bool shot = !options.screenshot || ho::render_screenshot(world, *options.screenshot);
     world.quit();
     return shot ? 0 : 1;
+}
+
+// Whether two names are one file: the same inode when both exist, else the same path once resolved.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+    const auto resolved_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+    const auto resolved_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+    return resolved_a == resolved_b;
+}
+
+// An output written over the store, its side files or the consent answer would destroy the
+// player's progress, so such a command line is refused before anything is opened.
+std::optional<std::string> own_file_as_output(const RunOptions& options) {
+    if (!options.record && !options.screenshot && !options.log_file && !options.audio_out) return std::nullopt;
+    // Looked at before the run decides its store's place (which logs, into --log); a developer's run
+    // without --prefs gets a fresh store of its own, which no output can name.
+    std::filesystem::path store;
+    if (options.prefs_file)
+        store = *options.prefs_file;
+    else if (auto data = ho::user_folders().data; data && !is_developer_run(options))
+        store = *data / store_file_name;
+    if (store.empty()) return std::nullopt;
+    std::vector<std::filesystem::path> own = {store, store.string() + "-wal", store.string() + "-shm",
+                                              ho::AdServices::consent_file_beside(store)};
+    const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+        {"--record", &options.record},
+        {"--screenshot", &options.screenshot},
+        {"--log", &options.log_file},
+        {"--audio-out", &options.audio_out}};
+    for (const auto& [option, path] : outputs) {
+        if (!*path) continue;
+        for (const auto& file : own)
+            if (same_file(**path, file))
+                return fmt::format("{} {}: that is the game's own file {}; name another", option, **path, file.string());
+    }
+    return std::nullopt;
 }
 
 // Recording: the script counts frames, so the recorded run steps at a fixed frame time too.
@@ -312,6 +386,10 @@ bool start_audio_out(ho::World& world, const std::string& path, ho::WavWriter& f
 }  // namespace
 
 int run(const RunOptions& options) {
+    if (auto why = own_file_as_output(options)) {
+        std::cerr << *why << '\n';
+        return 2;
+    }
     LogFile log_file(options.log_file);
     if (log_file.failed()) return 1;
     // The script names classes and operations, so the registry is filled before it is read.
@@ -333,10 +411,14 @@ int run(const RunOptions& options) {
     }
     if (options.audio_out && !start_audio_out(world, *options.audio_out, audio_out)) return 2;
     exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
+    // Progress the disk would not take by the end is a run that did not do what it was asked.
+    if (world.service<ho::Prefs>().lost_at_quit() && exit_code == 0) exit_code = 1;
     world.service<ho::Mixer>().set_output({});
     if (!audio_out.close() && exit_code == 0) exit_code = 1;
     if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
-    if (exit_code == 0 && options.dump) exit_code = print_dump(world);
+    // A run stopped from outside still reports where it got to.
+    const bool stopped = exit_code == stopped_by(SIGINT) || exit_code == stopped_by(SIGTERM);
+    if ((exit_code == 0 || stopped) && options.dump && print_dump(world) != 0 && exit_code == 0) exit_code = 1;
     if (log_file.failed() && exit_code == 0) exit_code = 1;
     return exit_code;
 }

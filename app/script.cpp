@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include "app/input_recorder.h"
+#include "platform/core/log.h"
 #include "platform/core/text_file.h"
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
@@ -28,6 +29,13 @@ std::vector<std::string_view> split_words(std::string_view line) {
         if (i > start) words.push_back(line.substr(start, i - start));
     }
     return words;
+}
+
+// A token as a message shows it: a 50 MB axis name is still one readable line.
+std::string shown(std::string_view token) {
+    constexpr std::size_t longest = 80;
+    if (token.size() <= longest) return std::string(token);
+    return fmt::format("{}... ({} characters)", token.substr(0, longest), token.size());
 }
 
 std::optional<int> read_int(std::string_view word) {
@@ -83,16 +91,16 @@ std::string_view without_byte_order_mark(std::string_view text) {
 std::optional<std::string> read_pref(const std::vector<std::string_view>& w, ScriptCommand& cmd) {
     if (w.size() != 4) return std::string("'pref' takes a key and a value");
     auto type = key_type(w[2]);
-    if (!type) return fmt::format("the game keeps no key '{}'", w[2]);
+    if (!type) return fmt::format("the game keeps no key '{}'", shown(w[2]));
     cmd.kind = ScriptCommand::Kind::pref;
     cmd.pref_key = std::string(w[2]);
     if (*type == KeyType::integer) {
         auto value = read_int(w[3]);
-        if (!value) return fmt::format("{} holds a whole number, not '{}'", w[2], w[3]);
+        if (!value) return fmt::format("{} holds a whole number, not '{}'", w[2], shown(w[3]));
         cmd.pref_value = ho::PrefValue::of_int(*value);
     } else {
         auto value = read_float(w[3]);
-        if (!value) return fmt::format("{} holds a number, not '{}'", w[2], w[3]);
+        if (!value) return fmt::format("{} holds a number, not '{}'", w[2], shown(w[3]));
         cmd.pref_value = ho::PrefValue::of_float(*value);
     }
     return std::nullopt;
@@ -103,7 +111,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
     using Kind = ScriptCommand::Kind;
     std::string_view verb = w[1];
     auto arity = [&](std::size_t n) -> std::optional<std::string> {
-        if (w.size() != n + 2) return fmt::format("'{}' takes {} word{} after it", verb, n, n == 1 ? "" : "s");
+        if (w.size() != n + 2) return fmt::format("'{}' takes {} word{} after it", shown(verb), n, n == 1 ? "" : "s");
         return std::nullopt;
     };
     if (verb == "press") {
@@ -111,17 +119,18 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         std::string_view target = w[2];
         std::size_t dot = target.find('.');
         if (dot == std::string_view::npos || dot == 0 || dot + 1 == target.size())
-            return fmt::format("'{}' is not Class.operation", target);
+            return fmt::format("'{}' is not Class.operation", shown(target));
         cmd.kind = Kind::press;
         cmd.class_name = std::string(target.substr(0, dot));
         cmd.operation = std::string(target.substr(dot + 1));
         const ho::ClassInfo* info = ho::Registry::global().find(cmd.class_name);
-        if (!info) return fmt::format("no component class '{}'", cmd.class_name);
+        if (!info) return fmt::format("no component class '{}'", shown(cmd.class_name));
         const ho::OperationInfo* op = info->operation(cmd.operation);
-        if (!op) return fmt::format("{} has no operation '{}'", cmd.class_name, cmd.operation);
+        if (!op) return fmt::format("{} has no operation '{}'", cmd.class_name, shown(cmd.operation));
         if (w.size() == 4) {
             auto parsed = ho::parse_op_arg(op->arg, w[3]);
-            if (!parsed) return fmt::format("{}.{} takes {}, not '{}'", cmd.class_name, cmd.operation, ho::to_string(op->arg), w[3]);
+            if (!parsed)
+                return fmt::format("{}.{} takes {}, not '{}'", cmd.class_name, cmd.operation, ho::to_string(op->arg), shown(w[3]));
             cmd.arg = ho::op_arg_text(*parsed);
         }
         return std::nullopt;
@@ -129,7 +138,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
     if (verb == "hold" || verb == "release") {
         if (auto e = arity(1)) return e;
         auto key = ho::key_code_from_name(w[2]);
-        if (!key) return fmt::format("no key code '{}'", w[2]);
+        if (!key) return fmt::format("no key code '{}'", shown(w[2]));
         cmd.kind = verb == "hold" ? Kind::hold : Kind::release;
         cmd.key = *key;
         return std::nullopt;
@@ -137,9 +146,9 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
     if (verb == "axis") {
         if (w.size() < 4) return std::string("'axis' takes a name and a value");
         const std::string name = axis_name(w);
-        if (!ho::Input::is_axis_name(name)) return fmt::format("no axis '{}'", name);
+        if (!ho::Input::is_axis_name(name)) return fmt::format("no axis '{}'", shown(name));
         auto value = read_float(w.back());
-        if (!value) return fmt::format("'{}' is not a number", w.back());
+        if (!value) return fmt::format("'{}' is not a number", shown(w.back()));
         cmd.kind = Kind::axis;
         cmd.axis = name;
         cmd.value = clamped_axis(name, *value);
@@ -149,7 +158,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         if (w.size() == 6) {
             // A second finger down at the same time is told apart by its number.
             auto finger = read_int(w[5]);
-            if (!finger || *finger < 0) return fmt::format("'{}' is not a finger number", w[5]);
+            if (!finger || *finger < 0) return fmt::format("'{}' is not a finger number", shown(w[5]));
             cmd.touch.finger = *finger;
         } else if (auto e = arity(3)) {
             return e;
@@ -168,7 +177,7 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         else if (w[4] == "up")
             cmd.touch.phase = ho::TouchPhase::up;
         else
-            return fmt::format("a touch is down, move or up, not '{}'", w[4]);
+            return fmt::format("a touch is down, move or up, not '{}'", shown(w[4]));
         return std::nullopt;
     }
     if (verb == "pref") return read_pref(w, cmd);
@@ -182,12 +191,22 @@ std::optional<std::string> read_command(const std::vector<std::string_view>& w, 
         cmd.kind = kind;
         return std::nullopt;
     }
-    return fmt::format("unknown command '{}'", verb);
+    return fmt::format("unknown command '{}'", shown(verb));
+}
+
+// A whole line: the frame number, then the command.
+std::optional<std::string> read_line(const std::vector<std::string_view>& words, ScriptCommand& cmd) {
+    auto frame = read_int(words[0]);
+    if (!frame || *frame < 0) return fmt::format("'{}' is not a frame number", shown(words[0]));
+    if (words.size() < 2) return std::string("a frame number needs a command after it");
+    cmd.frame = *frame;
+    return read_command(words, cmd);
 }
 
 }  // namespace
 
-std::variant<Script, ScriptError> parse_script(std::string_view text, std::string_view file_name) {
+std::variant<Script, ScriptError> parse_script(std::string_view text, std::string_view file_name,
+                                               bool last_line_may_be_cut) {
     Script script;
     script.file_name = std::string(file_name);
     text = without_byte_order_mark(text);
@@ -202,17 +221,20 @@ std::variant<Script, ScriptError> parse_script(std::string_view text, std::strin
         if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         auto words = split_words(line);
         if (words.empty()) continue;
-        auto fail = [&](const std::string& why) {
-            return ScriptError{fmt::format("{}:{}: {}", file_name, line_number, why)};
-        };
-        auto frame = read_int(words[0]);
-        if (!frame || *frame < 0) return fail(fmt::format("'{}' is not a frame number", words[0]));
-        if (words.size() < 2) return fail("a frame number needs a command after it");
         ScriptCommand cmd;
-        cmd.frame = *frame;
         cmd.line = line_number;
-        if (auto why = read_command(words, cmd)) return fail(*why);
-        script.commands.push_back(std::move(cmd));
+        auto why = read_line(words, cmd);
+        if (!why) {
+            script.commands.push_back(std::move(cmd));
+            continue;
+        }
+        const std::string message = fmt::format("{}:{}: {}", file_name, line_number, *why);
+        // A recording whose run was killed mid-write ends without its newline; what came before is whole.
+        if (last_line_may_be_cut && end == text.size()) {
+            ho::log_warning("{}; the last line is cut short, so it is left out", message);
+            break;
+        }
+        return ScriptError{message};
     }
     std::stable_sort(script.commands.begin(), script.commands.end(),
                      [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
@@ -223,7 +245,7 @@ std::variant<Script, ScriptError> read_script_file(const std::string& path) {
     std::string why;
     auto text = ho::read_text_file(path, why);
     if (!text) return ScriptError{fmt::format("{}: the script {}", path, why)};
-    return parse_script(*text, path);
+    return parse_script(*text, path, true);
 }
 
 std::optional<ScriptError> ScriptPlayer::apply(ho::World& world, int frame) {

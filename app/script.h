@@ -51,7 +51,11 @@ struct ScriptError {
     std::string message;  // "<file>:<line>: what is wrong"
 };
 
-std::variant<Script, ScriptError> parse_script(std::string_view text, std::string_view file_name);
+// With `last_line_may_be_cut`, a last line that has no newline and does not read is left out with
+// one warning instead of refusing the script: the end of a recording whose run was killed.
+std::variant<Script, ScriptError> parse_script(std::string_view text, std::string_view file_name,
+                                               bool last_line_may_be_cut = false);
+// A script file, whose last line may be cut.
 std::variant<Script, ScriptError> read_script_file(const std::string& path);
 
 // Feeds a script into a running world, frame by frame.

@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_scene_file fuzz_script fuzz_command_line fuzz_pref_store)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_scene_file fuzz_script fuzz_command_line fuzz_pref_store fuzz_nav_cache fuzz_consent_file)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${HO_FUZZ_BUILD_JOBS:-8}" >/dev/null
@@ -29,6 +29,8 @@ seeds_of() {
     fuzz_script) echo content/scripts ;;
     fuzz_command_line) echo fuzz/seeds/command_line ;;
     fuzz_pref_store) echo fuzz/seeds/pref_store ;;
+    fuzz_nav_cache) echo fuzz/seeds/nav_cache ;;
+    fuzz_consent_file) echo fuzz/seeds/consent_file ;;
   esac
 }
 # Longer inputs find nothing the short ones do not, and slow every run: an authored scene is
@@ -37,6 +39,8 @@ max_len_of() {
   case "$1" in
     fuzz_scene_file) echo 8192 ;;
     fuzz_pref_store) echo 16384 ;;
+    # A small scene's whole mesh, so the seed is read as it is.
+    fuzz_nav_cache) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }
@@ -54,9 +58,9 @@ for target in "${targets[@]}"; do
   findings=build/fuzz/findings/$target
   mkdir -p "$corpus" "$findings"
   dict=$(dict_of "$target")
-  # The store's target writes a file for every input; in memory it runs several times faster.
+  # The store's and the consent file's targets write a file for every input; in memory it runs several times faster.
   tmp=${TMPDIR:-/tmp}
-  if [ "$target" = fuzz_pref_store ] && [ -d /dev/shm ]; then tmp=/dev/shm; fi
+  if { [ "$target" = fuzz_pref_store ] || [ "$target" = fuzz_consent_file ]; } && [ -d /dev/shm ]; then tmp=/dev/shm; fi
   TMPDIR=$tmp build/fuzz/fuzz/$target "${limit[@]}" -max_len="$(max_len_of "$target")" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/" ${dict:+-dict=$dict} \
     "$corpus" $(seeds_of "$target") >"build/fuzz/$target.log" 2>&1 &

@@ -1,15 +1,18 @@
 #include "platform/ads/consent_store.h"
 
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/prefs/damaged_file.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <sstream>
 
 namespace ho {
 namespace {
+
+// The answer is a few dozen bytes; anything much longer is not ours.
+constexpr std::size_t max_consent_file_bytes = std::size_t{64} << 10;
 
 std::optional<ConsentStatus> status_named(const std::string& name) {
     for (ConsentStatus s : {ConsentStatus::unknown, ConsentStatus::not_required, ConsentStatus::required, ConsentStatus::obtained})
@@ -51,14 +54,12 @@ StoredConsent ConsentStore::read() {
     if (!file_) return memory_;
     std::error_code ec;
     if (!std::filesystem::exists(*file_, ec)) return {};
-    std::ifstream in(*file_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string why = "it cannot be read";
-    std::optional<StoredConsent> stored = in ? parse(text.str(), why) : std::nullopt;
+    std::string why;
+    std::optional<StoredConsent> stored;
+    if (auto text = read_text_file(*file_, why, max_consent_file_bytes)) stored = parse(*text, why);
     if (stored) return *stored;
     auto moved = move_aside(*file_, ec);
-    log_error("consent file '{}' is damaged ({}); {}; the player is asked again", file_->string(), why,
+    log_error("consent file '{}' cannot be used ({}); {}; the player is asked again", file_->string(), why,
               moved ? "kept as '" + moved->string() + "'" : "it stays where it is");
     return {};
 }

@@ -4,7 +4,10 @@
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace ho {
@@ -29,10 +32,14 @@ float NetworkBehaviour::countdown() const {
 std::optional<int> NetworkBehaviour::failure_code() const {
     const Settings* settings = world_->find_service<Settings>();
     if (!settings) return std::nullopt;
-    const double none = -1.0;
-    double v = settings->get_number(prefix_ + ".failure_code", none);
-    if (!std::isfinite(v) || v < 0.0) return std::nullopt;
-    return static_cast<int>(v);
+    const std::string path = prefix_ + ".failure_code";
+    const nlohmann::json* v = settings->find(path);
+    if (!v) return std::nullopt;
+    const double code = v->is_number() ? v->get<double>() : -1.0;
+    if (code >= 0.0 && code <= INT_MAX && code == std::floor(code)) return static_cast<int>(code);
+    settings->warn_once(path, fmt::format("is {}; a failure code is a whole number from 0 to {}, so loads do not fail",
+                                          v->dump().substr(0, 80), INT_MAX));
+    return std::nullopt;
 }
 
 bool NetworkBehaviour::online() const {

@@ -1,5 +1,7 @@
 #include "platform/ads/worker_dispatch.h"
 
+#include "platform/core/helper_thread.h"
+
 namespace ho {
 
 void WorkerDispatch::dispatch(std::function<void()> work) {
@@ -8,12 +10,16 @@ void WorkerDispatch::dispatch(std::function<void()> work) {
     auto lines = std::make_unique<Log::Held>();
     MainThreadQueue::Batch* into = posts.get();
     Log::Held* logged = lines.get();
-    std::thread thread([into, logged, work = std::move(work)] {
+    auto run = [into, logged, work = std::move(work)] {
         MainThreadQueue::Capture capture(*into);
         Log::Hold hold(*logged);
         work();
-    });
-    workers_.push_back({std::move(thread), std::move(posts), std::move(lines)});
+    };
+    std::optional<std::thread> thread = try_start_thread("an advert network's callback", run);
+    // Without a thread of its own the work runs here, its posts and lines held all the same until the
+    // frame joins its workers, so the order the game sees stays the dispatch order.
+    if (!thread) run();
+    workers_.push_back({thread ? std::move(*thread) : std::thread(), std::move(posts), std::move(lines)});
 }
 
 void WorkerDispatch::join_all() {

@@ -1,5 +1,7 @@
 #include "platform/audio/clip_cache.h"
 
+#include "platform/core/helper_thread.h"
+
 #include <algorithm>
 
 namespace ho {
@@ -23,11 +25,17 @@ ClipPtr ClipCache::get(std::string_view name) {
     return made.get();
 }
 
+ClipCache::~ClipCache() {
+    if (ahead_.joinable()) ahead_.join();
+}
+
 void ClipCache::make_ahead() {
     std::call_once(ahead_started_, [this] {
-        ahead_ = std::async(std::launch::async, [this] {
+        auto thread = try_start_thread("making the sounds", [this] {
             for (const std::string& name : names_) get(name);
         });
+        // Without it each clip is made when it is first asked for.
+        if (thread) ahead_ = std::move(*thread);
     });
 }
 

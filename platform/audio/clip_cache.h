@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <future>
+#include <thread>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,12 +20,14 @@ class ClipCache {
 public:
     using Maker = std::function<ClipPtr(std::string_view)>;
     ClipCache(Maker maker, std::vector<std::string> names) : maker_(std::move(maker)), names_(std::move(names)) {}
+    ~ClipCache();
     ClipCache(const ClipCache&) = delete;
     ClipCache& operator=(const ClipCache&) = delete;
 
     // Null for a name not in the list.
     ClipPtr get(std::string_view name);
-    // Starts making every clip of the list on a thread of its own; calls after the first do nothing.
+    // Starts making every clip of the list on a thread of its own (when one can be had); calls after
+    // the first do nothing.
     void make_ahead();
     const std::vector<std::string>& names() const { return names_; }
 
@@ -35,7 +38,7 @@ private:
     std::map<std::string, std::shared_future<ClipPtr>, std::less<>> made_;
     std::once_flag ahead_started_;
     // Joined when the cache goes, at the end of the process.
-    std::future<void> ahead_;
+    std::thread ahead_;
 };
 
 }  // namespace ho

@@ -684,7 +684,10 @@ void World::perform_pending_load() {
     if (!pending_load_) return;
     SceneRequest request = std::move(*pending_load_);
     pending_load_.reset();
-    replace_scenes(request);
+    if (replace_scenes(request))
+        failed_load_.reset();
+    else
+        failed_load_ = std::move(request);
 }
 
 bool World::build_scene(const SceneRequest& request, std::unique_ptr<Scene>& out) {

@@ -115,6 +115,9 @@ public:
     // (use load_scene), as the frame's loops would lose the objects they are running.
     bool load_scene_now(const SceneRequest& request);
     bool load_pending() const { return pending_load_.has_value(); }
+    // The last load requested with load_scene whose scene could not be built (the current scene
+    // stayed); cleared by the next load that works. A run without a player ends on it.
+    const std::optional<SceneRequest>& failed_load() const { return failed_load_; }
     // The scene new objects go into; null before any scene exists.
     Scene* active_scene() const { return active_scene_; }
     // An empty scene made active at once, replacing the loaded ones (for tests and tools). Refused
@@ -247,6 +250,7 @@ private:
     std::vector<std::string> build_scenes_;
     SceneBuilder scene_builder_;
     std::optional<SceneRequest> pending_load_;
+    std::optional<SceneRequest> failed_load_;
 
     std::vector<Object*> objects_;
     std::vector<Component*> components_;

@@ -1,6 +1,7 @@
 #include "platform/nav/nav_cache.h"
 
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,32 +77,32 @@ std::filesystem::path cache_file(const std::filesystem::path& folder, const std:
     return folder / fmt::format("{}-{:016x}.navmesh", file_stem(name), key);
 }
 
-// The cached mesh, or null: missing quietly, damaged with one error line.
-std::shared_ptr<NavMesh> read_cached(const std::filesystem::path& file, std::uint64_t key) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    FileHeader h{};
-    std::string why;
-    if (bytes.size() < sizeof h) {
-        why = "it is cut short";
-    } else {
-        std::memcpy(&h, bytes.data(), sizeof h);
-        if (std::memcmp(h.magic, file_magic, sizeof file_magic) != 0 || h.version != bake_version) why = "it is not a cached mesh of this version";
-        else if (h.key != key) why = "it was baked from other content";
-        else if (h.size != bytes.size() - sizeof h) why = "it is cut short";
-    }
-    std::vector<std::uint8_t> data;
-    if (why.empty()) {
-        data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(sizeof h), bytes.end());
-        if (checksum(data) != h.checksum) why = "its contents are damaged";
-    }
-    std::shared_ptr<NavMesh> mesh;
-    if (why.empty()) mesh = NavMesh::from_bytes(data, why);
+// Beyond any level's mesh (a few megabytes), and a bound on what a damaged or foreign file costs.
+constexpr std::size_t max_cache_file_bytes = std::size_t{256} << 20;
+
+// A file that is not a good cache of this content is in the way of the one the bake writes next; a
+// folder in its place is left alone (it is someone's, and the write will say it cannot replace it).
+void remove_bad_file(const std::filesystem::path& file) {
     std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(file, ec))) return;
+    std::filesystem::remove(file, ec);
+}
+
+// The cached mesh, or null: missing quietly, damaged with one error line (and the file removed).
+std::shared_ptr<NavMesh> read_cached(const std::filesystem::path& file, std::uint64_t key) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return nullptr;
+    std::string why;
+    std::shared_ptr<NavMesh> mesh;
+    if (auto text = read_text_file(file, why, max_cache_file_bytes))
+        mesh = nav_mesh_from_cache_file(std::vector<std::uint8_t>(text->begin(), text->end()), key, why);
+    if (!mesh) {
+        log_error("navigation cache '{}' cannot be read ({}); the mesh is baked again", file.string(), why);
+        remove_bad_file(file);
+        return nullptr;
+    }
     // Read now: the last to be forgotten.
-    if (mesh) std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
-    if (!mesh) log_error("navigation cache '{}' cannot be read ({}); the mesh is baked again", file.string(), why);
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
     return mesh;
 }
 
@@ -128,20 +129,13 @@ void write_cached(const std::filesystem::path& folder, const std::string& name, 
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file = cache_file(folder, name, key);
-    const std::vector<std::uint8_t>& data = mesh.to_bytes();
-    FileHeader h{};
-    std::memcpy(h.magic, file_magic, sizeof file_magic);
-    h.version = bake_version;
-    h.key = key;
-    h.size = data.size();
-    h.checksum = checksum(data);
+    const std::vector<std::uint8_t> bytes = nav_cache_file_bytes(mesh.to_bytes(), key);
     // Written beside it and moved into place, so a run that dies halfway leaves no half file.
     std::filesystem::path partial = file;
     partial += ".part";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out) {
             log_error("navigation cache '{}' cannot be written; the next load bakes again", file.string());
             out.close();
@@ -155,6 +149,42 @@ void write_cached(const std::filesystem::path& folder, const std::string& name, 
 }
 
 }  // namespace
+
+std::unique_ptr<NavMesh> nav_mesh_from_cache_file(const std::vector<std::uint8_t>& file, std::uint64_t key,
+                                                  std::string& why) {
+    FileHeader h{};
+    if (file.size() < sizeof h) {
+        why = "it is cut short";
+        return nullptr;
+    }
+    std::memcpy(&h, file.data(), sizeof h);
+    if (std::memcmp(h.magic, file_magic, sizeof file_magic) != 0 || h.version != bake_version)
+        why = "it is not a cached mesh of this version";
+    else if (h.key != key)
+        why = "it was baked from other content";
+    else if (h.size != file.size() - sizeof h)
+        why = "it is cut short";
+    if (!why.empty()) return nullptr;
+    const std::vector<std::uint8_t> tile(file.begin() + static_cast<std::ptrdiff_t>(sizeof h), file.end());
+    if (checksum(tile) != h.checksum) {
+        why = "its contents are damaged";
+        return nullptr;
+    }
+    return NavMesh::from_bytes(tile, why);
+}
+
+std::vector<std::uint8_t> nav_cache_file_bytes(const std::vector<std::uint8_t>& tile, std::uint64_t key) {
+    FileHeader h{};
+    std::memcpy(h.magic, file_magic, sizeof file_magic);
+    h.version = bake_version;
+    h.key = key;
+    h.size = tile.size();
+    h.checksum = checksum(tile);
+    std::vector<std::uint8_t> bytes(sizeof h);
+    std::memcpy(bytes.data(), &h, sizeof h);
+    bytes.insert(bytes.end(), tile.begin(), tile.end());
+    return bytes;
+}
 
 std::uint64_t nav_content_key(const NavGeometry& geometry, const NavBakeSettings& s) {
     Fnv f;

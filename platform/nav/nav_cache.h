@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ho {
 
@@ -25,6 +26,13 @@ struct NavCacheResult {
     std::shared_ptr<NavMesh> mesh;  // null when nothing walkable could be baked
     bool from_cache = false;
 };
+
+// The mesh a cache file's bytes hold for content `key`, or null with `why`: a file of another
+// version or content, cut short, with a wrong checksum, or whose mesh Detour could not read safely.
+std::unique_ptr<NavMesh> nav_mesh_from_cache_file(const std::vector<std::uint8_t>& file, std::uint64_t key,
+                                                  std::string& why);
+// A cache file holding a mesh's bytes (`NavMesh::to_bytes`) for content `key`.
+std::vector<std::uint8_t> nav_cache_file_bytes(const std::vector<std::uint8_t>& tile, std::uint64_t key);
 
 // Reads the cached mesh for this content, or bakes it and writes it to the cache. An empty folder
 // means no cache: always a bake.

@@ -1,6 +1,7 @@
 #include "platform/nav/nav_mesh.h"
 
 #include "platform/core/log.h"
+#include "platform/nav/nav_tile_check.h"
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
@@ -392,33 +393,8 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavBak
 }
 
 std::unique_ptr<NavMesh> NavMesh::from_bytes(const std::vector<std::uint8_t>& bytes, std::string& error) {
-    // Detour trusts a tile's counts: they must describe exactly the bytes there are.
-    if (bytes.size() < sizeof(dtMeshHeader)) {
-        error = "too short for a mesh";
-        return nullptr;
-    }
-    dtMeshHeader h;
-    std::memcpy(&h, bytes.data(), sizeof h);
-    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) {
-        error = "not a mesh of this version";
-        return nullptr;
-    }
-    auto align = [](long long n) { return (n + 3) & ~3LL; };
-    const long long counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
-                                h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
-    if (std::any_of(std::begin(counts), std::end(counts), [](long long n) { return n < 0 || n > (1 << 24); }) ||
-        h.polyCount == 0 || h.detailMeshCount != h.polyCount || h.offMeshConCount != 0) {
-        error = "its counts are out of range";
-        return nullptr;
-    }
-    const long long expected =
-        align(sizeof(dtMeshHeader)) + align(sizeof(float) * 3LL * h.vertCount) +
-        align(sizeof(dtPoly) * 1LL * h.polyCount) + align(sizeof(dtLink) * 1LL * h.maxLinkCount) +
-        align(sizeof(dtPolyDetail) * 1LL * h.detailMeshCount) + align(sizeof(float) * 3LL * h.detailVertCount) +
-        align(4LL * h.detailTriCount) + align(sizeof(dtBVNode) * 1LL * h.bvNodeCount) +
-        align(sizeof(dtOffMeshConnection) * 1LL * h.offMeshConCount);
-    if (expected != static_cast<long long>(bytes.size())) {
-        error = "its size does not match its counts";
+    if (auto fault = nav_tile_fault(bytes)) {
+        error = *fault;
         return nullptr;
     }
     return from_tile(bytes, error);

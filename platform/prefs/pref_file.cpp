@@ -1,9 +1,11 @@
 #include "platform/prefs/pref_file.h"
 
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/prefs/damaged_file.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -97,18 +99,23 @@ Check check_integrity(sqlite3* db) {
     return damaged(fmt::format("integrity check failed: {}", report.empty() ? "no answer" : one_line(report.front())));
 }
 
-// The columns of our table, in order, with the primary key marked: "key*,value".
-Check describe_prefs_table(sqlite3* db, std::string& columns) {
+// The columns of our table, the primary key marked: "key*", "value", and whatever a newer version added.
+Check describe_prefs_table(sqlite3* db, std::vector<std::string>& columns) {
     int rc = SQLITE_OK;
     SqliteStatement statement = prepare(db, "SELECT name, pk FROM pragma_table_info('prefs')", rc);
     if (rc != SQLITE_OK) return sqlite_problem(db, rc, "reading the table layout");
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        if (!columns.empty()) columns += ',';
-        columns += column_string(statement.get(), 0);
-        if (sqlite3_column_int(statement.get(), 1) != 0) columns += '*';
-    }
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        columns.push_back(column_string(statement.get(), 0) + (sqlite3_column_int(statement.get(), 1) != 0 ? "*" : ""));
     if (rc != SQLITE_DONE) return sqlite_problem(db, rc, "reading the table layout");
     return std::nullopt;
+}
+
+// A newer version may add columns beside ours; the key must still be the whole primary key, as the
+// upsert names it.
+bool holds_our_columns(const std::vector<std::string>& columns) {
+    const auto has = [&](const char* name) { return std::find(columns.begin(), columns.end(), name) != columns.end(); };
+    const auto keys = std::count_if(columns.begin(), columns.end(), [](const std::string& c) { return c.ends_with('*'); });
+    return has("key*") && has("value") && keys == 1;
 }
 
 // A database with nothing in it is a store that was never written (or was killed while being
@@ -118,28 +125,11 @@ Check check_layout(sqlite3* db, bool& fresh) {
     if (auto problem = query_texts(db, "SELECT name FROM sqlite_schema", objects)) return problem;
     fresh = objects.empty();
     if (fresh) return std::nullopt;
-    std::string columns;
+    std::vector<std::string> columns;
     if (auto problem = describe_prefs_table(db, columns)) return problem;
     if (columns.empty()) return damaged("it holds no prefs table");
-    if (columns != "key*,value") return damaged(fmt::format("its prefs table has columns ({})", columns));
+    if (!holds_our_columns(columns)) return damaged(fmt::format("its prefs table has columns ({})", fmt::join(columns, ",")));
     return std::nullopt;
-}
-
-const char* storage_name(int type) {
-    switch (type) {
-        case SQLITE_INTEGER: return "integer";
-        case SQLITE_FLOAT: return "real";
-        case SQLITE_TEXT: return "text";
-        case SQLITE_BLOB: return "blob";
-        default: return "null";
-    }
-}
-
-std::string describe_unusable(sqlite3_stmt* statement, int column) {
-    const int type = sqlite3_column_type(statement, column);
-    if (type == SQLITE_INTEGER)
-        return fmt::format("the integer {}, which does not fit 32 bits", sqlite3_column_int64(statement, column));
-    return fmt::format("a {} value where only integers and floats belong", storage_name(type));
 }
 
 std::optional<PrefValue> read_value(sqlite3_stmt* statement, int column) {
@@ -154,19 +144,20 @@ std::optional<PrefValue> read_value(sqlite3_stmt* statement, int column) {
     }
 }
 
-Check load_values(sqlite3* db, PrefMap& values) {
+// Only our own types are read; a value of any other (a newer version's) stays in the file untouched,
+// its key named in `foreign`. A key that is not text cannot be one of ours and is passed over.
+Check load_values(sqlite3* db, PrefMap& values, std::vector<std::string>& foreign) {
     int rc = SQLITE_OK;
     SqliteStatement statement = prepare(db, "SELECT key, value FROM prefs", rc);
     if (rc != SQLITE_OK) return sqlite_problem(db, rc, "reading values");
     sqlite3_stmt* row = statement.get();
     while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
-        if (sqlite3_column_type(row, 0) != SQLITE_TEXT)
-            return damaged(fmt::format("a key is stored as {}", storage_name(sqlite3_column_type(row, 0))));
+        if (sqlite3_column_type(row, 0) != SQLITE_TEXT) continue;
         std::string key = column_string(row, 0);
-        std::optional<PrefValue> value = read_value(row, 1);
-        if (!value)
-            return damaged(fmt::format("key '{}' holds {}", key, describe_unusable(row, 1)));
-        values.emplace(std::move(key), *value);
+        if (std::optional<PrefValue> value = read_value(row, 1))
+            values.emplace(std::move(key), *value);
+        else
+            foreign.push_back(std::move(key));
     }
     if (rc != SQLITE_DONE) return sqlite_problem(db, rc, "reading values");
     return std::nullopt;
@@ -236,19 +227,19 @@ Check open_connection(const fs::path& path, SqliteDb& db) {
 
 // Reads first, writes only once the file has proven to be ours: even switching the journal
 // mode rewrites the header of whatever file we were given.
-Check open_and_load(const fs::path& path, SqliteDb& db, PrefMap& values) {
+Check open_and_load(const fs::path& path, SqliteDb& db, PrefMap& values, std::vector<std::string>& foreign) {
     if (auto problem = create_parent_folder(path)) return problem;
     if (auto problem = open_connection(path, db)) return problem;
     if (auto problem = check_integrity(db.get())) return problem;
     bool fresh = false;
     if (auto problem = check_layout(db.get(), fresh)) return problem;
     if (!fresh)
-        if (auto problem = load_values(db.get(), values)) return problem;
+        if (auto problem = load_values(db.get(), values, foreign)) return problem;
     if (auto problem = configure_for_writing(db.get())) return problem;
     if (fresh) {
         if (auto problem = create_table(db.get())) return problem;
         // Whoever made the table first may have written to it already.
-        if (auto problem = load_values(db.get(), values)) return problem;
+        if (auto problem = load_values(db.get(), values, foreign)) return problem;
     }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_busy_timeout(db.get(), write_busy_ms);
@@ -297,13 +288,13 @@ Check open_for_reading(const fs::path& path, SqliteDb& db) {
     return std::nullopt;
 }
 
-Check read_only_load(const fs::path& path, SqliteDb& db, PrefMap& values) {
+Check read_only_load(const fs::path& path, SqliteDb& db, PrefMap& values, std::vector<std::string>& foreign) {
     if (auto problem = open_for_reading(path, db)) return problem;
     if (auto problem = check_integrity(db.get())) return problem;
     bool fresh = false;
     if (auto problem = check_layout(db.get(), fresh)) return problem;
     if (fresh) return std::nullopt;
-    return load_values(db.get(), values);
+    return load_values(db.get(), values, foreign);
 }
 
 // SQLite creates side files of its own while finding out that a file is damaged. Those are not
@@ -326,16 +317,19 @@ void remove_files(const std::vector<fs::path>& files) {
 }  // namespace
 
 PrefFile::Opened PrefFile::open(const fs::path& path) {
+    // Not ours to set aside, and SQLite would wait on a pipe for ever.
+    if (auto what = not_a_plain_file(path)) return {Status::unavailable, nullptr, {}, fmt::format("it {}", *what), {}};
     if (auto why = why_unwritable(path)) return open_read_only(path, *why);
     Opened opened;
     SqliteDb db;
     const std::vector<fs::path> own_side_files = missing_side_files(path);
-    if (auto problem = open_and_load(path, db, opened.values)) {
+    if (auto problem = open_and_load(path, db, opened.values, opened.foreign_keys)) {
         db.reset();
         if (problem->status == Status::damaged) remove_files(own_side_files);
         opened.status = problem->status;
         opened.problem = std::move(problem->what);
         opened.values.clear();
+        opened.foreign_keys.clear();
         return opened;
     }
     std::unique_ptr<PrefFile> file(new PrefFile(std::move(db)));
@@ -351,12 +345,14 @@ PrefFile::Opened PrefFile::open(const fs::path& path) {
 }
 
 PrefFile::Opened PrefFile::open_read_only(const fs::path& path, const std::string& why) {
+    if (auto what = not_a_plain_file(path)) return {Status::unavailable, nullptr, {}, fmt::format("it {}", *what), {}};
     Opened opened;
     SqliteDb db;
-    if (auto problem = read_only_load(path, db, opened.values)) {
+    if (auto problem = read_only_load(path, db, opened.values, opened.foreign_keys)) {
         opened.status = problem->status;
         opened.problem = std::move(problem->what);
         opened.values.clear();
+        opened.foreign_keys.clear();
         return opened;
     }
     opened.status = Status::read_only;

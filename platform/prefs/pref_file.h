@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -44,12 +45,18 @@ public:
         std::unique_ptr<PrefFile> file;  // set when ok
         PrefMap values;                  // what the file held, when ok or read_only
         std::string problem;             // why not, otherwise (for read_only: why it cannot be written)
+        // Keys whose values are of a type this version does not read (a newer game's text or 64-bit
+        // integer): not in `values`, and left in the file as they are.
+        std::vector<std::string> foreign_keys;
     };
 
     // Creates the file (and its folder) when missing; two processes may do so at once. A damaged
     // file is closed without checkpointing so its bytes and side files stay exactly as found. A file
     // that cannot be written is only read, and leaves no side file behind that it did not find.
     static Opened open(const std::filesystem::path& path);
+    // Reads the values without writing a byte or making a side file; read_only when it could, with
+    // `why` as the problem.
+    static Opened open_read_only(const std::filesystem::path& path, const std::string& why);
 
     ~PrefFile();
     PrefFile(const PrefFile&) = delete;
@@ -64,7 +71,6 @@ public:
     bool moved() const;
 
 private:
-    static Opened open_read_only(const std::filesystem::path& path, const std::string& why);
     explicit PrefFile(SqliteDb db);
     bool prepare_writes();
     bool run(const SqliteStatement& statement);

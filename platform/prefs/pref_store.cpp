@@ -3,7 +3,9 @@
 #include "platform/core/log.h"
 #include "platform/prefs/damaged_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace ho {
 namespace fs = std::filesystem;
@@ -29,10 +31,38 @@ PrefFile::Opened open_or_replace(const fs::path& path) {
     return opened;
 }
 
+// Names for one log line, however many there are.
+std::string one_line_list(const std::vector<std::string>& names) {
+    constexpr std::size_t longest = 200;
+    std::string text;
+    for (const std::string& name : names) {
+        if (!text.empty()) text += ", ";
+        text += name;
+        if (text.size() > longest) return text.substr(0, longest) + "...";
+    }
+    return text;
+}
+
+// A file that opens but cannot be checked or written (a full disk, another process holding it) is
+// not damaged: what it holds is read, as from a read-only file.
+PrefFile::Opened open_or_read(const fs::path& path) {
+    PrefFile::Opened opened = open_or_replace(path);
+    if (opened.status != PrefFile::Status::unavailable || !fs::exists(path)) return opened;
+    PrefFile::Opened read = PrefFile::open_read_only(path, "it cannot be checked or written: " + opened.problem);
+    return read.status == PrefFile::Status::read_only ? std::move(read) : std::move(opened);
+}
+
+void report_foreign_keys(const fs::path& file, const std::vector<std::string>& keys) {
+    if (keys.empty()) return;
+    log_warning("prefs: {} holds {} value(s) of a kind this version does not read ({}); they stay in the file as they are",
+                file.string(), keys.size(), one_line_list(keys));
+}
+
 }  // namespace
 
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
-    PrefFile::Opened opened = open_or_replace(file);
+    PrefFile::Opened opened = open_or_read(file);
+    report_foreign_keys(file, opened.foreign_keys);
     if (opened.status == PrefFile::Status::read_only) {
         log_error("prefs: {} is read-only ({}); the saved progress is shown, but nothing will be saved this session",
                   file.string(), opened.problem);
@@ -44,15 +74,16 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
         return std::unique_ptr<PrefStore>(new PrefStore(file, nullptr, {}));
     }
     log_info("prefs: {} values from {}", opened.values.size(), file.string());
-    return std::unique_ptr<PrefStore>(new PrefStore(file, std::move(opened.file), opened.values));
+    return std::unique_ptr<PrefStore>(
+        new PrefStore(file, std::move(opened.file), opened.values, std::move(opened.foreign_keys)));
 }
 
 std::unique_ptr<PrefStore> PrefStore::in_memory() {
     return std::unique_ptr<PrefStore>(new PrefStore({}, nullptr, {}));
 }
 
-PrefStore::PrefStore(fs::path path, std::unique_ptr<PrefFile> disk, const PrefMap& values)
-    : path_(std::move(path)), disk_(std::move(disk)), saving_(disk_ != nullptr) {
+PrefStore::PrefStore(fs::path path, std::unique_ptr<PrefFile> disk, const PrefMap& values, std::vector<std::string> held)
+    : path_(std::move(path)), disk_(std::move(disk)), saving_(disk_ != nullptr), held_(std::move(held)) {
     for (const auto& [key, value] : values) slots_.emplace(key, Slot{value, false});
 }
 
@@ -125,10 +156,26 @@ void PrefStore::flush() {
     if (!saving_) return clear_changed();
     if (!ensure_disk()) return;
     batch_.clear();
-    for (auto slot : changed_) batch_.push_back({slot->first, slot->second.value});
-    if (!disk_->write(batch_)) return report_failure(disk_->last_error());
+    for (auto slot : changed_)
+        if (std::find(held_.begin(), held_.end(), slot->first) == held_.end())
+            batch_.push_back({slot->first, slot->second.value});
+    if (!batch_.empty() && !disk_->write(batch_)) return report_failure(disk_->last_error());
     clear_changed();
     report_recovery();
+}
+
+bool PrefStore::flush_before_quit() {
+    const auto until = std::chrono::steady_clock::now() + quit_patience;
+    flush();
+    while (saving_ && !changed_.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        flush();
+    }
+    if (!saving_ || changed_.empty()) return true;
+    std::vector<std::string> keys;
+    for (auto slot : changed_) keys.push_back(slot->first);
+    log_error("prefs: {} could not be saved before the game quit; lost: {}", path_.string(), one_line_list(keys));
+    return false;
 }
 
 bool PrefStore::file_was_removed() {

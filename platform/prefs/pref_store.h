@@ -43,6 +43,11 @@ public:
     void set_float(std::string_view key, float value);
 
     void flush();
+    // At quit: flushes, and while writing fails (a full disk, another process holding the file)
+    // tries again for up to `quit_patience`. False when something changed could not be saved; the
+    // one line saying what is logged by then.
+    bool flush_before_quit();
+    static constexpr std::chrono::milliseconds quit_patience{2000};
 
     // How often flush looks whether the file was deleted under it. Looking (a stat of the path)
     // costs about a tenth of a one-key write, and looking less often loses nothing: once
@@ -63,7 +68,8 @@ private:
     };
     using Slots = std::map<std::string, Slot, std::less<>>;
 
-    PrefStore(std::filesystem::path path, std::unique_ptr<PrefFile> disk, const PrefMap& values);
+    PrefStore(std::filesystem::path path, std::unique_ptr<PrefFile> disk, const PrefMap& values,
+              std::vector<std::string> held = {});
 
     const PrefValue* find(std::string_view key) const;
     void set(std::string_view key, const PrefValue& value);
@@ -79,6 +85,8 @@ private:
     std::unique_ptr<PrefFile> disk_;
     bool saving_ = false;
     Slots slots_;
+    // Keys whose stored values this version cannot read: set in memory, never written over.
+    std::vector<std::string> held_;
     // Keys are never erased, so these stay valid; flush visits only what changed.
     std::vector<Slots::iterator> changed_;
     std::vector<PrefWrite> batch_;

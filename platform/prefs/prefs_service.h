@@ -21,10 +21,13 @@ public:
 
     void end_frame() override { store_->flush(); }
     void before_scene_unload() override { store_->flush(); }
-    void before_quit() override { store_->flush(); }
+    void before_quit() override { lost_at_quit_ = !store_->flush_before_quit(); }
+    // True once the game has quit with changes the store could not write.
+    bool lost_at_quit() const { return lost_at_quit_; }
 
 private:
     std::unique_ptr<PrefStore> store_;
+    bool lost_at_quit_ = false;
 };
 
 inline PrefStore& prefs(World& world) { return world.service<Prefs>().store(); }

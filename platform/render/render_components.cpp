@@ -166,11 +166,7 @@ float haze_visibility(const RenderEnvironment& env, float distance) {
 namespace {
 
 double setting_within(const Settings& settings, const char* name, double fallback, double low, double high) {
-    const std::string path = fmt::format("render.{}", name);
-    const double asked = settings.get_number(path, fallback);
-    const double kept = std::clamp(asked, low, high);
-    if (kept != asked) log_warning("settings: {} is {}; {} is used, the nearest of {} to {}", path, asked, kept, low, high);
-    return kept;
+    return settings.number_within(fmt::format("render.{}", name), fallback, low, high);
 }
 
 }  // namespace

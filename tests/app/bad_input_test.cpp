@@ -4,6 +4,10 @@
 #include "app/run_binary.h"
 #include "app/script.h"
 #include "app/game_components.h"
+#include "app/runner.h"
+#include "platform/core/log.h"
+#include "platform/prefs/failing_disk.h"
+#include "platform/prefs/pref_store.h"
 #include "platform/core/registry.h"
 
 #include <fmt/format.h>
@@ -43,7 +47,7 @@ TEST_F(BadInput, UnusableInputAndOutputNameTheFileAndFail) {
     const std::string dir = quoted(folder);
     const Refused cases[] = {
         {"a folder as the script", "--script " + dir, 2, folder.string() + ": the script is a folder"},
-        {"an endless script", "--script /dev/zero", 2, "/dev/zero: the script is longer than 64 MB"},
+        {"an endless script", "--script /dev/zero", 2, "/dev/zero: the script is a device, not a file"},
         {"a rate slower than the longest frame", "--fps 2", 2, "--fps"},
         {"frames out of range", "--frames -1", 2, "--frames: Value -1 not in range 1 to 2147483647"},
         {"an unknown scene index", "--scene 9", 2, "--scene 9: no such scene"},
@@ -64,6 +68,50 @@ TEST_F(BadInput, UnusableInputAndOutputNameTheFileAndFail) {
             end = std::min(result.err.find('\n', start), result.err.size());
             EXPECT_LT(end - start, 240u) << result.err.substr(start, end - start);
         }
+    }
+}
+
+// A disk full to the end of the run: the store's last writes are retried at quit, then named, and the
+// run does not pass as a good one.
+TEST_F(BadInput, ProgressTheDiskWillNotTakeByQuitIsNamedAndTheRunFails) {
+    const auto store = folder / "prefs.db";
+    ho::PrefStore::open(store)->set_int("coins", 5);
+    ho::prefs_test::FailingDisk disk;
+    disk.set(ho::prefs_test::FailingDisk::Fault::writes);
+    game::RunOptions options;
+    options.headless = true;
+    options.frames = 3;
+    options.prefs_file = store.string();
+    options.prefs = {{"coins", "7"}};
+    options.content_dir = HO_CONTENT_DIR;
+    ho::LogCapture log;
+    EXPECT_EQ(game::run(options), 1);
+    EXPECT_EQ(log.count("lost: coins"), 1u) << ::testing::PrintToString(log.texts());
+}
+
+// A refused command line writes nothing: not the --pref values given before the bad option, and not
+// an output over the game's own files (the store, its side files, the consent answer).
+TEST_F(BadInput, ARefusedCommandLineLeavesTheStoreAsItWas) {
+    const auto store = folder / "prefs.db";
+    ASSERT_EQ(test::run_game("--headless --frames 2 " + prefs_arg() + " --pref coins=5", folder).exit_code, 0);
+    const Refused cases[] = {
+        {"a bad value after a good one", "--pref music=abc", 2, "--pref music=abc"},
+        {"an unknown key after a good one", "--pref acorns=3", 2, "--pref acorns"},
+        {"an unknown scene", "--scene nowhere", 2, "--scene nowhere"},
+        {"the store as the recording", "--record " + quoted(store), 2, "the game's own file"},
+        {"the store's log as the screenshot", "--screenshot " + quoted(store.string() + "-wal"), 2, "the game's own file"},
+        {"the store by another name as the log", "--log " + quoted(folder / "." / "prefs.db"), 2, "the game's own file"},
+        {"the consent answer as the recording", "--record " + quoted(folder / "prefs.consent.json"), 2, "the game's own file"},
+        {"the store as the sound", "--audio-out " + quoted(store), 2, "the game's own file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = test::run_game("--headless --frames 2 " + prefs_arg() + " --pref coins=0 " + c.args, folder);
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        ho::LogCapture log;
+        EXPECT_EQ(ho::PrefStore::open(store)->get_int("coins"), 5);
+        EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
     }
 }
 

@@ -2,6 +2,8 @@
 // ways between the menu and the level work through their buttons.
 
 #include "app/runner.h"
+#include "platform/ads/ad_services.h"
+#include "platform/core/helper_thread.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/ads/advert_screen.h"
@@ -50,6 +52,24 @@ TEST_F(GameScenes, EverySceneLoadsAndRunsWithoutErrors) {
         world.run_frames(30);
         EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
     }
+}
+
+// A process that cannot start a thread (a tight `ulimit -u` or `-v`) still plays: the meshes, the
+// sounds and the advert networks' callbacks are made on the main thread, with one line saying so.
+TEST_F(GameScenes, WithoutHelperThreadsTheGameStartsAndPlaysOnTheMainThread) {
+    ho::LogCapture log;
+    ho::refuse_helper_threads(true);
+    {
+        ho::World world;
+        ASSERT_EQ(start_in(world, "0"), 0);
+        world.run_frames(60);
+        ASSERT_EQ(world.load_scene_now(ho::SceneRequest{1, "level"}), true);
+        world.run_frames(60);
+        EXPECT_TRUE(ho::ad_services(world).primary().initialized());
+    }
+    ho::refuse_helper_threads(false);
+    EXPECT_EQ(log.errors(), 0u) << ::testing::PrintToString(log.texts());
+    EXPECT_EQ(log.count("cannot be started"), 1u) << ::testing::PrintToString(log.texts());
 }
 
 TEST_F(GameScenes, TheMenusPlayLoadsTheLevelAndTheLevelsHomeGoesBack) {

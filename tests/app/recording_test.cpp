@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -85,6 +87,28 @@ protected:
 
     std::filesystem::path folder = test::fresh_folder("window-record");
 };
+
+// A run may be killed at any frame: what is on disk by then must be whole lines, the frame's last
+// among them.
+TEST_F(WindowRecording, EachFramesLinesAreOnDiskWholeOnceTheFrameIsOver) {
+    ho::World world;
+    prepare(world, "a.db");
+    const auto path = folder / "rec.txt";
+    std::ofstream file(path, std::ios::binary);
+    world.service<game::InputRecorder>().record_to(file);
+    auto& input = world.service<ho::Input>();
+    int first_frames_lines = 0;  // the key and whatever the device reports at the start
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame % 10 == 0) input.set_key(ho::InputSource::script, ho::KeyCode::Space, frame % 20 == 0);
+        world.step(1.0 / 60.0);
+        const std::string on_disk = test::read_file(path);
+        const auto lines = static_cast<int>(std::count(on_disk.begin(), on_disk.end(), '\n'));
+        if (frame == 0) first_frames_lines = lines;
+        EXPECT_GE(first_frames_lines, 1) << on_disk;
+        EXPECT_EQ(lines, first_frames_lines + frame / 10) << "frame " << frame << ":\n" << on_disk;
+        EXPECT_TRUE(!on_disk.empty() && on_disk.back() == '\n') << on_disk;
+    }
+}
 
 using namespace test::sdl_events;
 

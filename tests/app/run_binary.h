@@ -1,12 +1,19 @@
 #pragma once
 // Runs the game's executable as a player's shell would, capturing what it prints.
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace test {
 
@@ -46,6 +53,23 @@ inline RunResult run_game(const std::string& args, const std::filesystem::path& 
     result.out = read_file(out_file);
     result.err = read_file(err_file);
     return result;
+}
+
+// Starts the executable with `args` and returns at once with its process id (-1 when it cannot start);
+// its output goes to the files named.
+inline pid_t start_game(const std::vector<std::string>& args, const char* out_file = "/dev/null",
+                        const char* err_file = "/dev/null") {
+    std::vector<char*> argv{const_cast<char*>(HO_GAME_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, HO_GAME_BINARY, &files, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
 }
 
 }  // namespace test

@@ -4,7 +4,14 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 
+#include "platform/core/log.h"
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -69,6 +76,59 @@ TEST(ScriptKeys, HeldMovementKeysDriveTheMovementAxes) {
         EXPECT_FLOAT_EQ(input.axis("Vertical"), frames[frame].vertical);
         EXPECT_FLOAT_EQ(input.axis("Horizontal"), frames[frame].horizontal);
     }
+}
+
+// A refused token is echoed, but cut: a line of a script can be as long as the file.
+TEST(ScriptMessages, AnOffendingTokenIsShownCutToOneReadableLine) {
+    const std::string long_token(1 << 20, 'x');
+    const std::string lines[] = {
+        long_token + " hold W",           "0 " + long_token,
+        "0 hold " + long_token,           "0 axis " + long_token + " 1",
+        "0 axis Vertical " + long_token,  "0 press " + long_token,
+        "0 press " + long_token + ".op",  "0 touch 1 2 " + long_token,
+        "0 pref " + long_token + " 1",    "0 pref coins " + long_token,
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line.substr(0, 40));
+        auto parsed = game::parse_script(line, "s.txt");
+        ASSERT_TRUE(std::holds_alternative<game::ScriptError>(parsed));
+        const std::string& message = std::get<game::ScriptError>(parsed).message;
+        EXPECT_LT(message.size(), 200u) << message.substr(0, 300);
+        EXPECT_NE(message.find("xxxxxxxx"), std::string::npos) << message;
+    }
+}
+
+// A killed recording ends mid-line. From a file, that last line is left out with one warning; a bad
+// line anywhere else, or one that was whole, still refuses the script.
+TEST(ScriptFile, ALastLineCutShortIsLeftOutWithOneWarning) {
+    struct Case {
+        const char* text;
+        int commands;  // -1: refused
+    };
+    const Case cases[] = {
+        {"# recorded\n0 hold W\n54566 press ", 1},
+        {"0 hold W\n54566 axis Vert", 1},
+        {"0 hold W\n5 release W", 2},
+        {"0 hold W\n54566 press \n", -1},
+        {"0 hold W\n5 press\n6 release W", -1},
+    };
+    const auto file = std::filesystem::temp_directory_path() / ("ho-script-cut-" + std::to_string(::getpid()) + ".txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        ho::LogCapture log;
+        auto parsed = game::read_script_file(file.string());
+        if (c.commands < 0) {
+            EXPECT_TRUE(std::holds_alternative<game::ScriptError>(parsed));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<game::Script>(parsed)) << std::get<game::ScriptError>(parsed).message;
+        EXPECT_EQ(std::get<game::Script>(parsed).commands.size(), static_cast<std::size_t>(c.commands));
+        EXPECT_EQ(log.count("cut short"), c.commands == 1 ? 1u : 0u);
+    }
+    std::filesystem::remove(file);
+    // Text given whole (not a file) has no cut end to forgive.
+    EXPECT_TRUE(std::holds_alternative<game::ScriptError>(game::parse_script("0 hold W\n54566 press ", "s.txt")));
 }
 
 }  // namespace

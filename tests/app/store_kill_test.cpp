@@ -20,8 +20,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,20 +35,6 @@ std::string every_frame_script() {
     for (int f = 0; f < scripted_frames; ++f)
         text += fmt::format("{0} pref coins {0}\n{0} pref Nuts {0}\n{0} pref health {0}\n", f);
     return text;
-}
-
-pid_t start_game(const std::vector<std::string>& args, const char* err_file = "/dev/null") {
-    std::vector<char*> argv{const_cast<char*>(HO_GAME_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, err_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, HO_GAME_BINARY, &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&quiet);
-    return pid;
 }
 
 struct Found {
@@ -120,8 +104,8 @@ LaneResult run_lane(int lane, const fs::path& folder, const std::string& script,
     for (int round = 0; round < kills_per_lane; ++round) {
         const std::string where = fmt::format("lane {} round {}: ", lane, round);
         const int level = round % 10;
-        const pid_t game = start_game({"--headless", "--frames", "2000000000", "--prefs", store.string(), "--pref",
-                                       fmt::format("levelload={}", level), "--script", script});
+        const pid_t game = test::start_game({"--headless", "--frames", "2000000000", "--prefs", store.string(), "--pref",
+                                             fmt::format("levelload={}", level), "--script", script});
         if (game < 0) {
             result.failures.push_back(where + "the game did not start");
             continue;
@@ -201,9 +185,9 @@ TEST(TwoGames, CreatingANewStoreTogetherBothKeepTheirKeys) {
         std::vector<fs::path> errs;
         for (int game = 1; game <= 2; ++game) {
             errs.push_back(folder / fmt::format("err{}-{}.txt", round, game));
-            games.push_back(start_game({"--headless", "--frames", "300", "--prefs", store.string(), "--pref",
-                                        fmt::format("unlock{}={}", game, game)},
-                                       errs.back().c_str()));
+            games.push_back(test::start_game({"--headless", "--frames", "300", "--prefs", store.string(), "--pref",
+                                              fmt::format("unlock{}={}", game, game)},
+                                             "/dev/null", errs.back().c_str()));
         }
         for (std::size_t i = 0; i < games.size(); ++i) {
             int status = 0;

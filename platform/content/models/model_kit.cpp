@@ -1,5 +1,6 @@
 #include "platform/content/models/model_kit.h"
 
+#include "platform/core/helper_thread.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/packed_mesh.h"
 
@@ -33,7 +34,11 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& job
         }
     };
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t) {
+        std::optional<std::thread> helper = try_start_thread("building meshes", work);
+        if (!helper) break;  // the calling thread takes what the helpers would have
+        helpers.push_back(std::move(*helper));
+    }
     work();
     for (std::thread& helper : helpers) helper.join();
     if (failure) std::rethrow_exception(failure);

@@ -6,6 +6,9 @@
 #include "platform/ads/consent_store.h"
 
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace ho;
 using namespace ads_test;
@@ -34,6 +37,15 @@ protected:
         });
         frames(30);
         return form;
+    }
+    // The file read as start-up reads it: not a good answer, so one error line and the player asked again.
+    void expect_refused_and_asked_again(const std::filesystem::path& file) {
+        log.clear();
+        services->set_consent_file(file);
+        EXPECT_EQ(log.errors(), 1u);
+        EXPECT_TRUE(log.contains("consent file"));
+        update();
+        EXPECT_EQ(services->consent().status(), ConsentStatus::required);
     }
     // Loads and shows a form; the returned flag turns true once it is dismissed without error.
     std::shared_ptr<bool> show_form() {
@@ -165,18 +177,37 @@ TEST_F(AdsConsent, ADamagedConsentFileGivesOneErrorLineAndAFreshAsk) {
         SCOPED_TRACE(damage);
         TempFile file("damaged.consent.json");
         std::ofstream(file.path()) << damage;
-        log.clear();
-        services->set_consent_file(file.path());
-        EXPECT_EQ(log.errors(), 1u);
-        EXPECT_TRUE(log.contains("consent file"));
-        update();
-        EXPECT_EQ(services->consent().status(), ConsentStatus::required);
+        expect_refused_and_asked_again(file.path());
         EXPECT_FALSE(std::filesystem::exists(file.path())) << "set aside";
         show_form();
         press("ConsentForm", "reject");
         frames(1);
         EXPECT_EQ(ConsentStore(file.path()).read(), (StoredConsent{ConsentStatus::obtained, ConsentChoice::rejected}));
         EXPECT_EQ(log.errors(), 1u);
+    }
+}
+
+// Start-up reads the answer before the first frame: a pipe there must not wait for a writer, and a
+// device must not be read without end.
+TEST_F(AdsConsent, AFolderAPipeOrADeviceAsTheConsentFileIsOneLineAndAFreshAsk) {
+    struct Thing {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Thing things[] = {
+        {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }},
+        {"a pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a 3 GB sparse file", [](const auto& p) {
+             std::ofstream(p, std::ios::binary) << "{";
+             std::filesystem::resize_file(p, std::uintmax_t{3} << 30);
+         }},
+    };
+    for (const Thing& t : things) {
+        SCOPED_TRACE(t.what);
+        TempFile file("odd.consent.json");
+        t.make(file.path());
+        expect_refused_and_asked_again(file.path());
     }
 }
 

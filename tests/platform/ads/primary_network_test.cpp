@@ -120,6 +120,23 @@ TEST_F(AdsPrimary, RefusalsSayWhy) {
     }
 }
 
+// A failure code that is no int (past its range, a fraction, a text) is refused with one warning,
+// and loads go on as if none was set; it never wraps round to a code of its own.
+TEST_F(AdsPrimary, AFailureCodeThatIsNoWholeNumberIsRefusedWithAWarning) {
+    start_primary();
+    for (const nlohmann::json& code : {nlohmann::json(17000000000.0), nlohmann::json(2.5), nlohmann::json("3"), nlohmann::json(-1)}) {
+        SCOPED_TRACE(code.dump());
+        settings({{"ads", {{"primary", {{"failure_code", code}}}}}});
+        LogCapture log;
+        for (int load = 0; load < 2; ++load) {
+            auto answer = ask_interstitial();
+            frames(30);
+            EXPECT_TRUE(answer->ad) << (answer->error ? answer->error->message : "");
+        }
+        EXPECT_EQ(log.count("settings: ads.primary.failure_code is"), 1u) << testing::PrintToString(log.texts());
+    }
+}
+
 TEST_F(AdsPrimary, NothingLoadsBeforeTheNetworkHasStarted) {
     auto answer = ask_interstitial();
     frames(30);

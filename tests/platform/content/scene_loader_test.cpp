@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <glm/gtc/epsilon.hpp>
 
 namespace {
@@ -446,12 +448,17 @@ TEST_F(ContentSceneFile, FilesJustInsideTheLimitsLoad) {
     EXPECT_EQ(log.errors(), 0u) << testing::PrintToString(log.texts());
 }
 
-TEST_F(ContentSceneFile, ADeviceOrAnEndlessFileIsOneErrorNotAHang) {
+TEST_F(ContentSceneFile, ADeviceOrAPipeIsOneErrorNotAHang) {
     content_test::TempFolder folder;
-    const auto link = folder.path() / "level.json";
-    std::filesystem::create_symlink("/dev/zero", link);
-    ho::Scene scene("test", -1);
-    ho::LogCapture log;
-    EXPECT_FALSE(ho::load_scene_file(world, scene, link, "scenes/level.json"));
-    EXPECT_EQ(content_test::only_error(log).rfind("scenes/level.json: is longer than 64 MB", 0), 0u);
+    const auto device = folder.path() / "device.json";
+    const auto pipe = folder.path() / "pipe.json";
+    std::filesystem::create_symlink("/dev/zero", device);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& [file, why] : {std::pair{device, "is a device, not a file"}, std::pair{pipe, "is a pipe, not a file"}}) {
+        SCOPED_TRACE(why);
+        ho::Scene scene("test", -1);
+        ho::LogCapture log;
+        EXPECT_FALSE(ho::load_scene_file(world, scene, file, "scenes/level.json"));
+        EXPECT_EQ(content_test::only_error(log).rfind(std::string("scenes/level.json: ") + why, 0), 0u);
+    }
 }

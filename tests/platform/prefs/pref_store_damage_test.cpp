@@ -5,6 +5,7 @@
 #include "prefs_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <functional>
@@ -25,12 +26,6 @@ void make_raw_db(const fs::path& file, const std::string& sql) {
     raw.exec(sql);
 }
 
-void make_our_table_with(const fs::path& file, const std::string& insert) {
-    make_raw_db(file,
-                "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID;" +
-                    insert);
-}
-
 std::string garbage(std::size_t size) {
     std::mt19937 random(42);
     std::string bytes(size, '\0');
@@ -49,10 +44,8 @@ const DamageCase damage_cases[] = {
     {"a database with another table", [](const fs::path& f) { make_raw_db(f, "CREATE TABLE scores (x INTEGER)"); }},
     {"a prefs table of other columns",
      [](const fs::path& f) { make_raw_db(f, "CREATE TABLE prefs (name TEXT, amount INTEGER)"); }},
-    {"a text value", [](const fs::path& f) { make_our_table_with(f, "INSERT INTO prefs VALUES ('coins', 'ten')"); }},
-    {"a blob value", [](const fs::path& f) { make_our_table_with(f, "INSERT INTO prefs VALUES ('coins', x'00ff')"); }},
-    {"an integer beyond 32 bits",
-     [](const fs::path& f) { make_our_table_with(f, "INSERT INTO prefs VALUES ('coins', 1099511627776)"); }},
+    {"a prefs table keyed by two columns",
+     [](const fs::path& f) { make_raw_db(f, "CREATE TABLE prefs (key TEXT, value ANY, slot INTEGER, PRIMARY KEY (key, slot))"); }},
     {"a truncated database",
      [](const fs::path& f) {
          write_big_store(f);
@@ -225,6 +218,29 @@ TEST_F(PrefStoreDamage, AFileLockedByAnotherProcessIsLeftAlone) {
     EXPECT_EQ(log.errors(), 1u);
     EXPECT_TRUE(damaged_copies().empty());
     other.exec("COMMIT");
+}
+
+// Not a file at all where the store should be: nothing to set aside, and nothing to wait on.
+TEST_F(PrefStoreDamage, APipeADeviceOrAFolderInPlaceOfTheStoreIsLeftAloneAndTheStoreWorksInMemory) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> things[] = {
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const auto& [what, make] : things) {
+        SCOPED_TRACE(what);
+        TempFolder here;
+        const fs::path path = here / "prefs.db";
+        make(path);
+        LogCapture log;
+        auto store = PrefStore::open(path);
+        EXPECT_FALSE(store->saves_to_disk());
+        store->set_int("coins", 3);
+        EXPECT_EQ(store->get_int("coins"), 3);
+        EXPECT_EQ(log.errors(), 1u) << testing::PrintToString(log.texts());
+        EXPECT_TRUE(files_containing(here.path(), ".damaged-").empty());
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/prefs/pref_store.h"
 
 #include "platform/core/log.h"
+#include "failing_disk.h"
 #include "prefs_test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ho {
@@ -204,6 +206,89 @@ TEST_F(PrefStoreFaults, AFullDiskIsOneLineAndWhatWasSavedBeforeSurvives) {
     EXPECT_EQ(store->get_int("coins"), 150);
     EXPECT_EQ(store->get_float("music"), 0.25f);
     EXPECT_EQ(log.errors(), 0u) << testing::PrintToString(log.texts());
+}
+
+// A store that opens but whose check cannot run (the disk is full and its index cannot be made) is
+// not damaged: its progress is shown, as from a read-only file, and the file is left as it was.
+TEST_F(PrefStoreFaults, AStoreThatCannotBeCheckedAtStartShowsItsProgressAndIsNotSetAside) {
+    save_progress();
+    const std::string before = read_bytes(file());
+    FailingDisk disk;
+    disk.set(FailingDisk::Fault::writes_and_index);
+    {
+        LogCapture log;
+        auto store = PrefStore::open(file());
+        EXPECT_FALSE(store->saves_to_disk());
+        EXPECT_EQ(store->get_int("coins"), 150);
+        EXPECT_EQ(store->get_float("music"), 0.25f);
+        EXPECT_EQ(log.errors(), 1u) << testing::PrintToString(log.texts());
+        EXPECT_TRUE(log.contains("nothing will be saved this session"));
+        store->set_int("coins", 151);
+    }
+    disk.set(FailingDisk::Fault::none);
+    EXPECT_TRUE(files_containing(folder.path(), ".damaged-").empty());
+    EXPECT_EQ(read_bytes(file()), before);
+    EXPECT_EQ(PrefStore::open(file())->get_int("coins"), 150);
+}
+
+// At quit the store tries again for a while; what the disk still will not take is named, and the
+// caller told, so the game does not end as if all was saved.
+TEST_F(PrefStoreFaults, ChangesTheDiskWillNotTakeByQuitAreRetriedThenNamed) {
+    save_progress();
+    FailingDisk disk;
+    for (const bool frees_up : {true, false}) {
+        SCOPED_TRACE(frees_up ? "room again during the retries" : "full to the end");
+        auto store = PrefStore::open(file());
+        ASSERT_TRUE(store->saves_to_disk());
+        disk.set(FailingDisk::Fault::writes);
+        store->set_int("coins", frees_up ? 200 : 300);
+        store->flush();
+        LogCapture log;
+        std::thread room;
+        if (frees_up)
+            room = std::thread([&] {
+                std::this_thread::sleep_for(PrefStore::quit_patience / 4);
+                disk.set(FailingDisk::Fault::none);
+            });
+        EXPECT_EQ(store->flush_before_quit(), frees_up);
+        if (room.joinable()) room.join();
+        EXPECT_EQ(log.count("lost: coins"), frees_up ? 0u : 1u) << testing::PrintToString(log.texts());
+        store.reset();
+        disk.set(FailingDisk::Fault::none);
+        EXPECT_EQ(PrefStore::open(file())->get_int("coins"), 200);
+    }
+}
+
+// A newer version's store: more columns, values of other types. The keys we know are read with the
+// types we know; the rest stays in the file untouched, and the store is never set aside for it.
+TEST_F(PrefStoreFaults, ANewerVersionsStoreIsReadForWhatWeKnowAndTheRestLeftAlone) {
+    {
+        RawDb raw(file());
+        raw.exec("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL, changed INTEGER) STRICT, WITHOUT ROWID;"
+                 "INSERT INTO prefs VALUES ('music', 0.5, 1), ('levelload', 3, 2), ('coins', 17000000000, 3),"
+                 " ('name', 'Hazel', 4), ('icon', x'00ff', 5);"
+                 "CREATE TABLE achievements (name TEXT)");
+    }
+    LogCapture log;
+    {
+        auto store = PrefStore::open(file());
+        EXPECT_TRUE(store->saves_to_disk());
+        EXPECT_EQ(store->get_float("music"), 0.5f);
+        EXPECT_EQ(store->get_int("levelload"), 3);
+        EXPECT_FALSE(store->has("coins"));
+        EXPECT_FALSE(store->has("name"));
+        EXPECT_EQ(log.errors(), 0u) << testing::PrintToString(log.texts());
+        EXPECT_EQ(log.count("this version does not read (coins, icon, name)"), 1u) << testing::PrintToString(log.texts());
+        store->set_int("levelload", 4);
+        store->set_int("coins", 50);  // the game's own idea of coins does not overwrite the newer one
+    }
+    EXPECT_TRUE(files_containing(folder.path(), ".damaged-").empty());
+    RawDb raw(file());
+    EXPECT_EQ(raw.text("SELECT value FROM prefs WHERE key = 'levelload'"), "4");
+    EXPECT_EQ(raw.text("SELECT value FROM prefs WHERE key = 'coins'"), "17000000000");
+    EXPECT_EQ(raw.text("SELECT value FROM prefs WHERE key = 'name'"), "Hazel");
+    EXPECT_EQ(raw.text("SELECT hex(value) FROM prefs WHERE key = 'icon'"), "00FF");
+    EXPECT_EQ(raw.text("SELECT changed FROM prefs WHERE key = 'music'"), "1");
 }
 
 }  // namespace

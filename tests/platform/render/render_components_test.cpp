@@ -276,7 +276,7 @@ TEST(RenderQualityFromSettings, EachValueIsTheFilesWithinItsRangeOrTheDefault) {
         {{{"render", {{"shadow_map_size", 1024}, {"shadow_depth_bits", 24}}}}, 1024, 24, 0},
         {{{"render", {{"shadow_depth_bits", 16}}}}, defaults.shadow_map_size, 16, 0},
         {{{"render", {{"shadow_map_size", 10}, {"shadow_depth_bits", 32}}}}, 64, 24, 2},
-        {{{"render", {{"shadow_map_size", "big"}}}}, defaults.shadow_map_size, defaults.shadow_depth_bits, 0},
+        {{{"render", {{"shadow_map_size", "big"}}}}, defaults.shadow_map_size, defaults.shadow_depth_bits, 1},
         {{{"render", {{"msaa_samples", 0}, {"software_band_bytes", 2u << 20}}}}, defaults.shadow_map_size,
          defaults.shadow_depth_bits, 0, 0, 2u << 20},
         {{{"render", {{"msaa_samples", -4}, {"software_band_bytes", 1000}}}}, defaults.shadow_map_size,
