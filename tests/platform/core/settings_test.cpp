@@ -64,7 +64,9 @@ TEST(Settings, AValueOfTheWrongTypeOrOutOfRangeIsOneWarningNamingTheKey) {
         ho::LogCapture log;
         for (int read = 0; read < 3; ++read) EXPECT_EQ(settings.number_within("render.msaa_samples", 4.0, 0.0, 16.0), c.used);
         EXPECT_EQ(log.lines().size(), *c.says ? 1u : 0u) << testing::PrintToString(log.texts());
-        if (*c.says) EXPECT_TRUE(log.contains(c.says)) << testing::PrintToString(log.texts());
+        if (*c.says) {
+            EXPECT_TRUE(log.contains(c.says)) << testing::PrintToString(log.texts());
+        }
     }
 }
 
