@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game builds and runs with. Quick when everything is already there.
+# `setup.sh web` adds what the browser build needs: emscripten, Chromium to test the page in, and the
+# tools that unpack Debian's source packages and make SQLite's single file (dpkg-dev, tcl).
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,9 @@ packages=(
   clang libclang-rt-14-dev
   time
 )
+if [ "${1:-}" = web ]; then
+  packages+=(emscripten chromium dpkg-dev tcl python3)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

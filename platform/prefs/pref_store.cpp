@@ -1,5 +1,6 @@
 #include "platform/prefs/pref_store.h"
 
+#include "platform/core/kept_files.h"
 #include "platform/core/log.h"
 #include "platform/prefs/damaged_file.h"
 
@@ -127,6 +128,7 @@ void PrefStore::flush() {
     batch_.clear();
     for (auto slot : changed_) batch_.push_back({slot->first, slot->second.value});
     if (!disk_->write(batch_)) return report_failure(disk_->last_error());
+    keep_written_files();
     clear_changed();
     report_recovery();
 }

@@ -3,7 +3,7 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <algorithm>
 
