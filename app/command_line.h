@@ -3,7 +3,7 @@
 //   hollowoak                      play in a window
 //   hollowoak --headless --frames N [--fps 60] [--prefs FILE] [--pref KEY=VALUE]... [--scene 0|1|NAME]
 //             [--level L] [--script FILE] [--dump] [--log FILE] [--settings FILE] [--screenshot FILE.png]
-//             [--record FILE] [--autopilot] [--autopilot-loop]
+//             [--record FILE] [--autopilot] [--autopilot-loop] [--perf]
 
 #include <optional>
 #include <string>
@@ -29,6 +29,7 @@ struct RunOptions {
     std::optional<std::string> record;
     bool autopilot = false;
     bool autopilot_loop = false;  // implies autopilot
+    bool perf = false;            // the dump also gives the headless frames' median step time
     std::string content_dir;
 };
 

@@ -269,10 +269,7 @@ public:
         if (options_.record && !finish_recording(world_, options_, record_file_) && exit_code_ == 0) exit_code_ = 1;
         if (exit_code_ == 0 && options_.dump && dump) {
             auto state = dump_state(world_);
-#ifdef __EMSCRIPTEN__
-            // The page's own figure; a desktop dump stays the same for the same input.
             if (!step_ms_.empty()) state["perf"] = {{"frames", step_ms_.size()}, {"median_frame_ms", median_step_ms()}};
-#endif
             *dump = state.dump();
         }
         if (log_file_.failed() && exit_code_ == 0) exit_code_ = 1;
@@ -311,7 +308,8 @@ private:
         }
         const auto before = std::chrono::steady_clock::now();
         world_.step(1.0 / options_.fps);
-        step_ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        if (options_.perf)
+            step_ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
         ++frame_;
         return true;
     }
@@ -382,7 +380,7 @@ private:
     std::unique_ptr<ho::Window> window_;
     int frame_ = 0;
     int exit_code_ = 0;
-    std::vector<double> step_ms_;  // each headless frame's step, for the page's figures
+    std::vector<double> step_ms_;  // each headless frame's step, with --perf
     bool fixed_step_ = false;
     std::chrono::steady_clock::time_point last_;
 };

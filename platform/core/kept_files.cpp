@@ -1,7 +1,12 @@
 #include "platform/core/kept_files.h"
 
 #ifdef __EMSCRIPTEN__
-#include "platform/web/browser.h"
+// In platform/web/browser.js, linked into the page.
+extern "C" {
+void ho_kept_files_load(const char* folder);
+int ho_kept_files_loaded();
+void ho_kept_files_write();
+}
 #endif
 
 namespace ho {

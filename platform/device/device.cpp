@@ -6,7 +6,11 @@
 #include <SDL.h>
 
 #ifdef __EMSCRIPTEN__
-#include "platform/web/browser.h"
+// In platform/web/browser.js, linked into the page.
+extern "C" {
+int ho_browser_online();
+int ho_browser_vibrate(int milliseconds);
+}
 #endif
 
 #include <fstream>
