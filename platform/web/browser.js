@@ -19,7 +19,11 @@ mergeInto(LibraryManager.library, {
       return;
     }
     FS.syncfs(true, function(error) {
-      if (error) console.error("kept files: the browser's store cannot be read (" + error + "); starting afresh");
+      // A store that cannot be read is not written either: one line says so, and play goes on.
+      if (error) {
+        console.error("kept files: the browser's store cannot be read (" + error + "); nothing is kept");
+        kept.broken = true;
+      }
       kept.loaded = true;
     });
   },

@@ -29,7 +29,9 @@ LEVEL1_FRAMES = 1950
 LEVEL4_FRAMES = 36000  # an upper bound: the autopilot's run ends a second after the outcome
 # The menu over the woodland, with the consent form up, once its loading bar has run a while.
 MENU_FRAMES = 240
-LEVEL4_SHOT_FRAMES = 600
+LEVEL4_SHOT_FRAMES = 150
+# Long enough for the fingers' moves, sent from outside while the page plays.
+TOUCH_FRAMES = 240
 
 
 class Failure(Exception):
@@ -89,11 +91,13 @@ class Session:
 
 
 def compare_with_desktop(session, browser_shot, desktop_shot, what):
+    session.keep_shot(desktop_shot, os.path.basename(desktop_shot))
     difference = png.mean_difference(browser_shot, desktop_shot)
     print("%s: mean difference from the desktop's picture %.2f of 255 a channel" % (what, difference))
-    # The same frame of the same world; the browser's maths library and rasteriser differ in the last
-    # bits, so the two pictures are near, never equal.
-    check(difference < 12, "%s differs from the desktop's picture by %.1f a channel" % (what, difference))
+    # The same frame of the same level, never the same picture: the browser's C maths library differs
+    # from the desktop's in the last bits, which moves some of the woodland's scattered plants, and
+    # the rasterisers differ. A blank, black or wrongly coloured frame lies far beyond this.
+    check(difference < 24, "%s differs from the desktop's picture by %.1f a channel" % (what, difference))
 
 
 def case_menu(session):
@@ -142,6 +146,32 @@ def case_store_survives_reload(session):
     second = session.run("headless=1&frames=2&dump=1")
     check(second["prefs"].get("coins") == 1234, "the second visit read %s, not the first's 1234 coins"
           % second["prefs"].get("coins"))
+
+
+def touch(session, kind, points):
+    session.page.send("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y, "id": ident} for ident, (x, y) in points.items()]})
+
+
+def case_two_fingers(session):
+    """A thumb on the stick walks the squirrel while a second finger drags the camera round, at once."""
+    still = session.run("headless=1&scene=1&level=1&frames=1&dump=1")
+    session.open("scene=1&level=1&frames=%d&dump=1" % TOUCH_FRAMES)
+    session.page.wait_for("window.Module && Module.firstFrameAt", RUN_SECONDS)
+    # The page is 1280 x 720, the game's reference size: the stick sits at (180, 540).
+    stick, drag = (180, 540), (900, 300)
+    touch(session, "touchStart", {1: stick, 2: drag})
+    for step in range(1, 11):
+        touch(session, "touchMove", {1: (stick[0], stick[1] - 9 * step), 2: (drag[0] + 30 * step, drag[1])})
+        time.sleep(0.2)
+    session.page.wait_for("document.title == 'done'", RUN_SECONDS)
+    touch(session, "touchEnd", {})
+    moved = json.loads(session.page.evaluate("document.getElementById('dump').textContent"))
+    walked = sum((a - b) ** 2 for a, b in zip(moved["player"]["position"], still["player"]["position"])) ** 0.5
+    turned = sum(a * b for a, b in zip(moved["camera"]["forward"], still["camera"]["forward"]))
+    print("two fingers: walked %.1f m, camera's forward at %.2f of its start" % (walked, turned))
+    check(walked > 1.0, "the stick's finger walked the squirrel only %.2f m" % walked)
+    check(turned < 0.98, "the dragging finger left the camera facing as it was (%.3f)" % turned)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
