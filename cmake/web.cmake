@@ -10,9 +10,10 @@ endif()
 # The browser's C++ library lacks a few C++20 pieces the game uses; these headers stand in, ahead of it.
 include_directories(BEFORE "${PROJECT_SOURCE_DIR}/platform/web/compat")
 
-# Every object shares one memory with the browser's threads.
-add_compile_options(-pthread)
-add_link_options(-pthread)
+# Every object shares one memory with the browser's threads. Emscripten compiles catching away
+# unless told: the game catches what bad input throws (the command line, scene files), so it keeps it.
+add_compile_options(-pthread -fexceptions)
+add_link_options(-pthread -fexceptions)
 
 function(ho_web_library name file)
   add_library(${name} STATIC IMPORTED GLOBAL)

@@ -13,6 +13,7 @@ import datetime
 import gzip
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -58,11 +59,13 @@ def chromium_processes(browser_pid):
             continue
         try:
             stat = (entry / "stat").read_text()
-            cmdline = (entry / "cmdline").read_bytes().split(b"\0")
+            cmdline = (entry / "cmdline").read_bytes()
         except OSError:
             continue
         parent = int(stat.rsplit(")", 1)[1].split()[1])
-        kind = next((a.decode().split("=", 1)[1] for a in cmdline if a.startswith(b"--type=")), None)
+        # Chromium rewrites its processes' command lines into one string, spaces between the words.
+        kind = re.search(rb"--type=([^\s\0]+)", cmdline)
+        kind = kind.group(1).decode() if kind else None
         if kind and descends_from(parent, browser_pid):
             kinds.setdefault(kind, []).append(int(entry.name))
     return kinds

@@ -50,6 +50,7 @@ function onFirstTouch() {
 }
 
 function showRunResult(exitCode, dump) {
+  Module.exitCode = exitCode;
   document.getElementById("dump").textContent = dump;
   document.title = "done";
   if (exitCode !== 0) console.error("page: the game ended with exit code " + exitCode);

@@ -4,6 +4,7 @@ Messages on the pipe are JSON objects, each ended by a NUL byte. Commands carry 
 answer repeats; everything else the browser sends is an event, kept for whoever asks.
 """
 import base64
+import fcntl
 import json
 import os
 import shutil
@@ -34,6 +35,10 @@ class Chromium:
             flags.append("--no-sandbox")
         commands_read, self._commands = os.pipe()
         self._answers, answers_write = os.pipe()
+        # The browser's ends go above 4 first, so putting them on 3 and 4 in the child cannot
+        # overwrite one with the other, and dup2 always makes an inheritable copy.
+        commands_read = self._above_four(commands_read)
+        answers_write = self._above_four(answers_write)
 
         def pipe_fds():
             os.dup2(commands_read, 3)
@@ -51,6 +56,12 @@ class Chromium:
         self._stderr = []
         threading.Thread(target=self._read, daemon=True).start()
         threading.Thread(target=self._read_stderr, daemon=True).start()
+
+    @staticmethod
+    def _above_four(fd):
+        moved = fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 5)
+        os.close(fd)
+        return moved
 
     def _read_stderr(self):
         for line in self.process.stderr:

@@ -20,6 +20,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
 
 import devtools  # noqa: E402
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 import png  # noqa: E402
 import serve  # noqa: E402
 
@@ -27,8 +29,9 @@ import serve  # noqa: E402
 RUN_SECONDS = 600
 LEVEL1_FRAMES = 1950
 LEVEL4_FRAMES = 36000  # an upper bound: the autopilot's run ends a second after the outcome
-# The menu over the woodland, with the consent form up, once its loading bar has run a while.
-MENU_FRAMES = 240
+# The main menu over the woodland, its banner up, once the player has accepted the consent form.
+MENU_FRAMES = 300
+MENU_SCRIPT = "content/scripts/ads_banner.txt"
 LEVEL4_SHOT_FRAMES = 150
 # Long enough for the fingers' moves, sent from outside while the page plays.
 TOUCH_FRAMES = 240
@@ -103,7 +106,7 @@ def compare_with_desktop(session, browser_shot, desktop_shot, what):
 def case_menu(session):
     """The menu's first frame appears, drawn: the page's own picture of its canvas."""
     started = time.monotonic()
-    session.open("frames=%d&dump=1" % MENU_FRAMES)
+    session.open("frames=%d&script=%s&dump=1" % (MENU_FRAMES, MENU_SCRIPT))
     first = session.page.wait_for("window.Module && Module.firstFrameAt", RUN_SECONDS)
     print("first menu frame %.0f ms from navigation (%.1f s seen from outside)" % (first, time.monotonic() - started))
     session.page.wait_for("document.title == 'done'", RUN_SECONDS)
@@ -113,7 +116,8 @@ def case_menu(session):
     session.page.screenshot(shot)
     check(png.spread(shot) > 64, "the page's canvas is blank after the menu's frames")
     session.keep_shot(shot, "web-menu.png")
-    desktop = session.desktop_shot(["--frames", str(MENU_FRAMES)], "desktop-menu.png")
+    desktop = session.desktop_shot(["--frames", str(MENU_FRAMES), "--script", os.path.join(ROOT, MENU_SCRIPT)],
+                                   "desktop-menu.png")
     compare_with_desktop(session, shot, desktop, "the menu")
 
 
@@ -172,6 +176,20 @@ def case_two_fingers(session):
     print("two fingers: walked %.1f m, camera's forward at %.2f of its start" % (walked, turned))
     check(walked > 1.0, "the stick's finger walked the squirrel only %.2f m" % walked)
     check(turned < 0.98, "the dragging finger left the camera facing as it was (%.3f)" % turned)
+
+
+def case_bad_input(session):
+    """Bad input in the address is an error line and exit code 2, as on the desktop, not a crashed page."""
+    cases = [("headless=1&frames=abc&dump=1", "--frames"),
+             ("headless=1&frames=5&scene=nosuch&dump=1", "no such scene"),
+             ("headless=1&frames=5&pref=coins=many&dump=1", "whole number")]
+    for query, said in cases:
+        session.open(query)
+        session.page.wait_for("document.title == 'done'", RUN_SECONDS)
+        code = session.page.evaluate("Module.exitCode")
+        console = "\n".join(session.page.console())
+        check(code == 2, "%s: exit code %s, not 2; the page's console:\n%s" % (query, code, console[-2000:]))
+        check(said in console, "%s: the console never says '%s':\n%s" % (query, said, console[-2000:]))
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
