@@ -18,13 +18,14 @@
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
 #include "platform/audio/mixer.h"
-#include "platform/audio/synth.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/render/render_components.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/window.h"
 #include "shell/saved_progress.h"
+#include "sound/sound_director.h"
 
 #ifdef __EMSCRIPTEN__
 #include "platform/web/page.h"
@@ -155,10 +156,10 @@ int print_dump(const std::string& dump) {
 }  // namespace
 
 int prepare_world(ho::World& world, const RunOptions& options) {
-    // The music is made while the scene loads, not when its first Play asks for it.
-    ho::synthesize_clips_ahead();
     register_game_components(ho::Registry::global());
     install_services(world);
+    // The sounds are made while the scene loads, not when their first play asks for them.
+    install_sound(world, options.content_dir);
     if (!apply_settings(world, options)) return 1;
     open_store(world, options);
 
@@ -220,6 +221,16 @@ bool finish_recording(const ho::World& world, const RunOptions& options, std::of
     return false;
 }
 
+bool start_audio_out(ho::World& world, const std::string& path, ho::WavWriter& file) {
+    auto& mixer = world.service<ho::Mixer>();
+    if (!file.open(path, mixer.sample_rate(), ho::Mixer::channels)) {
+        std::cerr << "--audio-out " << path << ": the file cannot be written\n";
+        return false;
+    }
+    mixer.set_output([&file](const float* samples, int frames) { file.write(samples, frames); });
+    return true;
+}
+
 // One run of the game, from its options to its exit code, played a frame at a time: the desktop's
 // loop and the browser's per-frame callback both drive it, so it holds everything the frames use.
 class GameRun {
@@ -240,8 +251,9 @@ public:
             auto& pilot = world_.service<Autopilot>();
             if (options_.autopilot_loop) pilot.loop();
         }
+        if (options_.audio_out && !start_audio_out(world_, *options_.audio_out, audio_out_)) return fail(2);
         if (options_.headless) {
-            world_.service<ho::Mixer>().open_device(true);
+            if (!options_.audio_out) world_.service<ho::Mixer>().open_device(true);
         } else if (!open_window()) {
             if (options_.record) finish_recording(world_, options_, record_file_);
             return fail(1);
@@ -266,6 +278,8 @@ public:
         (void)window_.release();
 #endif
         window_.reset();
+        world_.service<ho::Mixer>().set_output({});
+        if (!audio_out_.close() && exit_code_ == 0) exit_code_ = 1;
         if (options_.record && !finish_recording(world_, options_, record_file_) && exit_code_ == 0) exit_code_ = 1;
         if (exit_code_ == 0 && options_.dump && dump) {
             auto state = dump_state(world_);
@@ -332,7 +346,8 @@ private:
         auto& renderer = world_.service<ho::Renderer>();
         if (!renderer.attach(window_.get())) return false;
         auto& mixer = world_.service<ho::Mixer>();
-        mixer.open_device(false);
+        // Sound written to a file is mixed in game time, frame by frame, so it plays on no device.
+        if (!options_.audio_out) mixer.open_device(false);
         auto& device = world_.service<ho::Device>();
         window_->set_event_callback([&renderer, &mixer, &device](ho::WindowEvent event) {
             if (event == ho::WindowEvent::focus_lost) renderer.set_paused(true);
@@ -376,6 +391,7 @@ private:
     LogFile log_file_;
     std::optional<ScriptPlayer> script_;
     std::ofstream record_file_;  // outlives the world, whose recorder writes into it
+    ho::WavWriter audio_out_;    // outlives the world too: its mixer writes into it
     ho::World world_;
     std::unique_ptr<ho::Window> window_;
     int frame_ = 0;
@@ -384,6 +400,7 @@ private:
     bool fixed_step_ = false;
     std::chrono::steady_clock::time_point last_;
 };
+
 
 }  // namespace
 

@@ -13,6 +13,8 @@ include_directories(BEFORE "${PROJECT_SOURCE_DIR}/platform/web/compat")
 # Every object shares one memory with the browser's threads. Emscripten compiles catching away
 # unless told: the game catches what bad input throws (the command line, scene files), so it keeps it.
 add_compile_options(-pthread -fexceptions)
+# The stand-in <coroutine> is the experimental one, which the compiler warns of at every routine.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 add_link_options(-pthread -fexceptions)
 
 function(ho_web_library name file)
@@ -29,6 +31,10 @@ endfunction()
 ho_web_library(SDL2::SDL2 libSDL2.a "${HO_WEB_DEPS}/include" "${HO_WEB_DEPS}/include/SDL2")
 ho_web_library(fmt::fmt libfmt.a "${HO_WEB_DEPS}/include")
 ho_web_library(SQLite::SQLite3 libsqlite3.a "${HO_WEB_DEPS}/include")
+ho_web_library(Vorbis::vorbis libvorbis.a "${HO_WEB_DEPS}/include")
+ho_web_library(Ogg::ogg libogg.a "${HO_WEB_DEPS}/include")
+ho_web_library(PkgConfig::VORBISFILE libvorbisfile.a "${HO_WEB_DEPS}/include")
+target_link_libraries(PkgConfig::VORBISFILE INTERFACE Vorbis::vorbis Ogg::ogg)
 ho_web_headers(glm::glm)
 ho_web_headers(nlohmann_json::nlohmann_json)
 ho_web_headers(CLI11::CLI11)

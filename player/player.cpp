@@ -1,6 +1,5 @@
 #include "player/player.h"
 
-#include "creatures/damage_manager.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -186,6 +185,7 @@ void Player::use_up_food(ho::Object& item) {
 
 void Player::Attack() {
     set_anim("attack", true);
+    ++bites_made;
     for (const auto& ray : Rays) {
         ho::Object* origin = ray.get();
         if (!origin) {
@@ -202,6 +202,8 @@ void Player::Attack() {
             auto* enemy = require_on_object<wiring::Enemy>(target, who);
             if (!enemy) return;
             enemy->power(2.0f);
+            ++bites_landed;
+            last_bitten.reset(target);
             break;
         }
     }
@@ -377,7 +379,12 @@ void Player::pass(bool& entered, const ho::Ref<ho::Object>& exit_point, const ho
 
 void Player::on_trigger_enter(ho::Collider& other) {
     ho::Object& volume = other.object();
-    if (volume.compare_tag("Terrain")) on_ground_this_step_ = true;
+    // The first step on the ground is an enter, not a stay: the detach control, shown until the
+    // squirrel first touches down, goes then, or a level started on that step would show it.
+    if (volume.compare_tag("Terrain")) {
+        on_ground_this_step_ = true;
+        set_shown(De_Attach, false, "De_Attach");
+    }
     if (volume.compare_tag("enter"))
         pass(On_enter, Point_Exit, Point_Entr);
     else if (volume.compare_tag("enter2"))

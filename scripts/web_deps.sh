@@ -84,6 +84,22 @@ build_recast() {
         -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF
 }
 
+# Its type-size checks run a test program, which a threaded browser build cannot run here: the sizes
+# are the browser's own (wasm32).
+build_ogg() {
+    local sizes=() t
+    for t in INT16:2 UINT16:2 U_INT16:2 INT32:4 UINT32:4 U_INT32:4 INT64:8 SHORT:2 INT:4 LONG:4 LONG_LONG:8; do
+        sizes+=("-D${t%%:*}_SIZE=${t##*:}" "-DHAVE_${t%%:*}_SIZE=TRUE")
+    done
+    cmake_library ogg "$(source_of libogg)" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF "${sizes[@]}"
+}
+
+# Its CMake looks for Ogg, which the browser's toolchain finds only in our prefix.
+build_vorbis() {
+    cmake_library vorbis "$(source_of libvorbis)" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DBUILD_TESTING=OFF
+}
+
 build_fmt() {
     cmake_library fmt "$(source_of fmtlib)" -DFMT_TEST=OFF -DFMT_DOC=OFF -DFMT_INSTALL=ON
 }
@@ -134,7 +150,7 @@ copy_headers() {
     emar rcs "$prefix/lib/libstb.a" "$work/stb.o"
 }
 
-for library in ${HO_WEB_LIBRARIES:-headers sqlite fmt imgui recast bullet sdl2}; do
+for library in ${HO_WEB_LIBRARIES:-headers sqlite fmt imgui recast bullet ogg vorbis sdl2}; do
     built "$library" && continue
     echo "web deps: building $library for the browser"
     start=$SECONDS

@@ -15,7 +15,7 @@ const std::vector<KeyDescription>& all_keys() {
             {keys::levelload.text, KeyType::integer},  {keys::selectedsquirrel.text, KeyType::integer},
             {keys::music.text, KeyType::real},         {keys::Screen_on.text, KeyType::integer},
             {keys::Nuts.text, KeyType::integer},       {keys::health.text, KeyType::real},
-            {keys::watergain.text, KeyType::real},
+            {keys::watergain.text, KeyType::real},     {keys::sound.text, KeyType::real},
         };
         for (int model = 1; model <= 4; ++model) out.push_back({keys::unlock(model).text, KeyType::integer});
         return out;

@@ -39,6 +39,8 @@ inline const IntKey Screen_on{"Screen_on"};
 inline const IntKey Nuts{"Nuts"};
 // The music volume, 0 to 1.
 inline const FloatKey music{"music"};
+// The effects volume, 0 to 1; read as 1 while absent.
+inline const FloatKey sound{"sound"};
 // The player's health; the bar is full at 100, the store may hold more.
 inline const FloatKey health{"health"};
 // The water bar's fill amount saved when the squirrel last began to drink.
