@@ -97,9 +97,10 @@ def compare_with_desktop(session, browser_shot, desktop_shot, what):
     session.keep_shot(desktop_shot, os.path.basename(desktop_shot))
     difference = png.mean_difference(browser_shot, desktop_shot)
     print("%s: mean difference from the desktop's picture %.2f of 255 a channel" % (what, difference))
-    # The same frame of the same level, never the same picture: the browser's C maths library differs
-    # from the desktop's in the last bits, which moves some of the woodland's scattered plants, and
-    # the rasterisers differ. A blank, black or wrongly coloured frame lies far beyond this.
+    # The same frame of the same level, not yet the same picture: a few of the woodland's props and
+    # its ground cover still take several random draws in one call, whose order the two compilers
+    # choose differently, and the rasterisers differ. A blank, black or wrongly coloured frame lies
+    # far beyond this.
     check(difference < 24, "%s differs from the desktop's picture by %.1f a channel" % (what, difference))
 
 
