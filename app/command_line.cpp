@@ -55,6 +55,8 @@ std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const cha
     app.add_flag("--autopilot", options.autopilot, "play the staged level through the player's controls");
     app.add_flag("--autopilot-loop", options.autopilot_loop,
                  "the autopilot plays on, level after level, through NEXT, RESTART and the menu");
+    app.add_flag("--perf", options.perf,
+                 "the dump also gives the median time of a headless frame's step (it differs from run to run)");
     app.add_option("--content", options.content_dir,
                    "the authored content folder (found beside the installed game, else in the source folder)")
         ->check(CLI::ExistingDirectory);

@@ -4,6 +4,7 @@
 //   hollowoak --headless --frames N [--fps 60] [--prefs FILE] [--pref KEY=VALUE]... [--scene 0|1|NAME]
 //             [--level L] [--script FILE] [--dump] [--log FILE] [--settings FILE] [--screenshot FILE.png]
 //             [--record FILE] [--autopilot] [--autopilot-loop] [--audio-out FILE.wav]
+//             [--perf]
 
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ struct RunOptions {
     std::optional<std::string> audio_out;
     bool autopilot = false;
     bool autopilot_loop = false;  // implies autopilot
+    bool perf = false;            // the dump also gives the headless frames' median step time
     std::string content_dir;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/ads/ad_services.h"
 #include "platform/content/scene_library.h"
 #include "platform/core/log.h"
+#include "platform/core/main_loop.h"
 #include "platform/core/registry.h"
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
@@ -29,8 +30,13 @@
 #include "shell/saved_progress.h"
 #include "sound/sound_director.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/page.h"
+#endif
+
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <charconv>
@@ -160,8 +166,8 @@ private:
 };
 
 // The dump goes to standard output, which may be a file on a full disk or a closed pipe.
-int print_dump(ho::World& world) {
-    std::cout << dump_state(world).dump() << std::endl;
+int print_dump(const std::string& dump) {
+    std::cout << dump << std::endl;
     if (std::cout) return 0;
     std::cerr << "--dump: the state could not be written to standard output\n";
     return 1;
@@ -228,43 +234,6 @@ std::optional<ScriptPlayer> load_script(const RunOptions& options, int& exit_cod
 // The exit code of a run stopped by a signal, as a shell reports a process it ended: 128 + the signal.
 constexpr int stopped_by(int signal) { return 128 + signal; }
 
-// Headless: a fixed frame time, so the same input always gives the same run.
-int run_headless(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
-    if (!options.audio_out) world.service<ho::Mixer>().open_device(true);
-    // After the audio device, whose start puts its own handlers in.
-    ho::catch_stop_signals();
-    const double frame_time = 1.0 / options.fps;
-    for (int frame = 0; frame < options.frames && !world.quit_requested(); ++frame) {
-        if (script) {
-            if (auto error = script->apply(world, frame)) {
-                std::cerr << error->message << '\n';
-                world.quit();
-                return 2;
-            }
-        }
-        if (auto* pilot = world.find_service<Autopilot>()) {
-            // Once the level's outcome has shown a moment, a headless autopilot run is over.
-            if (pilot->finished(autopilot_linger)) break;
-            pilot->before_frame();
-        }
-        world.step(frame_time);
-        if (const int signal = ho::stop_signal()) {
-            ho::log_info("stopped by signal {} at the end of frame {}", signal, frame);
-            world.quit();
-            return stopped_by(signal);
-        }
-        // Without a player to go on in the scene that stayed, a run that cannot reach its scene is over.
-        if (const auto& failed = world.failed_load()) {
-            std::cerr << "scene '" << failed->name << "' cannot be loaded (frame " << frame << "); the run ends\n";
-            world.quit();
-            return 1;
-        }
-    }
-    const bool shot = !options.screenshot || ho::render_screenshot(world, *options.screenshot);
-    world.quit();
-    return shot ? 0 : 1;
-}
-
 // Whether two names are one file: the same inode when both exist, else the same path once resolved.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code ec;
@@ -323,56 +292,6 @@ bool finish_recording(const ho::World& world, const RunOptions& options, std::of
     return false;
 }
 
-// In a window: real frame times, input from the keyboard, mouse, controllers and touch.
-int run_windowed(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
-    // The scenery's arrays go into their packed form before the window's context takes its share of
-    // memory, so the two never peak together.
-    ho::pack_draw_only_meshes(world);
-    auto window = ho::Window::create();
-    if (!window) return 1;
-    window->set_icon(paint_game_icon(64));
-    // On a desktop the left button stands in for a finger, so the on-screen buttons can be clicked.
-    window->input_translator().set_mouse_as_touch(true);
-    auto& renderer = world.service<ho::Renderer>();
-    if (!renderer.attach(window.get())) return 1;
-    auto& mixer = world.service<ho::Mixer>();
-    // Sound written to a file is mixed in game time, frame by frame, so it plays on no device.
-    if (!options.audio_out) mixer.open_device(false);
-    auto& device = world.service<ho::Device>();
-    window->set_event_callback([&](ho::WindowEvent event) {
-        if (event == ho::WindowEvent::focus_lost) renderer.set_paused(true);
-        if (event == ho::WindowEvent::focus_gained) renderer.set_paused(false);
-        if (auto paused = ho::application_pause_for(event)) {
-            device.set_in_background(*paused);
-            mixer.set_in_background(*paused);
-        }
-    });
-
-    auto& input = world.service<ho::Input>();
-    const bool fixed_step = options.record.has_value();
-    if (fixed_step && window->frame_rate_cap() == 0) window->set_frame_rate_cap(options.fps);
-    auto last = std::chrono::steady_clock::now();
-    for (int frame = 0; !window->quit_requested() && !world.quit_requested(); ++frame) {
-        if (options.frames > 0 && frame >= options.frames) break;
-        window->poll_events(&input);
-        if (script) {
-            if (auto error = script->apply(world, frame)) {
-                std::cerr << error->message << '\n';
-                world.quit();
-                return 2;
-            }
-        }
-        if (auto* pilot = world.find_service<Autopilot>()) pilot->before_frame();
-        const bool last_frame = options.frames > 0 && frame == options.frames - 1;
-        if (last_frame && options.screenshot) renderer.request_screenshot(*options.screenshot);
-        auto now = std::chrono::steady_clock::now();
-        world.step(fixed_step ? 1.0 / options.fps : std::chrono::duration<double>(now - last).count());
-        last = now;
-    }
-    world.quit();
-    return renderer.screenshot_failed() ? 1 : 0;
-}
-
 bool start_audio_out(ho::World& world, const std::string& path, ho::WavWriter& file) {
     auto& mixer = world.service<ho::Mixer>();
     if (!file.open(path, mixer.sample_rate(), ho::Mixer::channels)) {
@@ -383,44 +302,233 @@ bool start_audio_out(ho::World& world, const std::string& path, ho::WavWriter& f
     return true;
 }
 
+// One run of the game, from its options to its exit code, played a frame at a time: the desktop's
+// loop and the browser's per-frame callback both drive it, so it holds everything the frames use.
+class GameRun {
+public:
+    explicit GameRun(const RunOptions& options)
+        : options_(options), log_file_(options.log_file), place_(choose_store_place(options)), scratch_(place_.scratch) {}
+
+    // False when the run ends before its first frame; exit_code() says why.
+    bool start() {
+        if (log_file_.failed()) return fail(1);
+        // The script names classes and operations, so the registry is filled before it is read.
+        register_game_components(ho::Registry::global());
+        int code = 0;
+        script_ = load_script(options_, code);
+        if (code != 0) return fail(code);
+        if (code = prepare_world(world_, options_, place_); code != 0) return fail(code);
+        if (options_.record && !start_recording(world_, options_, record_file_)) return fail(2);
+        if (options_.autopilot || options_.autopilot_loop) {
+            auto& pilot = world_.service<Autopilot>();
+            if (options_.autopilot_loop) pilot.loop();
+        }
+        if (options_.audio_out && !start_audio_out(world_, *options_.audio_out, audio_out_)) return fail(2);
+        if (options_.headless) {
+            if (!options_.audio_out) world_.service<ho::Mixer>().open_device(true);
+            // After the audio device, whose start puts its own handlers in.
+            ho::catch_stop_signals();
+        } else if (!open_window()) {
+            if (options_.record) finish_recording(world_, options_, record_file_);
+            return fail(1);
+        }
+        return true;
+    }
+
+    // False once the run is over.
+    bool frame() { return options_.headless ? headless_frame() : windowed_frame(); }
+
+    // Ends the run after its last frame; the dump, when asked for, is left in `dump`.
+    int finish(std::string* dump) {
+        if (options_.headless) {
+            if (exit_code_ == 0 && options_.screenshot && !ho::render_screenshot(world_, *options_.screenshot))
+                exit_code_ = 1;
+        } else if (exit_code_ == 0 && world_.service<ho::Renderer>().screenshot_failed()) {
+            exit_code_ = 1;
+        }
+        world_.quit();
+        // Progress the disk would not take by the end is a run that did not do what it was asked.
+        if (world_.service<ho::Prefs>().lost_at_quit() && exit_code_ == 0) exit_code_ = 1;
+#ifdef __EMSCRIPTEN__
+        // Closing the window would clear the page's canvas: the page goes on showing the last frame.
+        (void)window_.release();
+#endif
+        window_.reset();
+        world_.service<ho::Mixer>().set_output({});
+        if (!audio_out_.close() && exit_code_ == 0) exit_code_ = 1;
+        if (options_.record && !finish_recording(world_, options_, record_file_) && exit_code_ == 0) exit_code_ = 1;
+        // A run stopped from outside still reports where it got to.
+        const bool stopped = exit_code_ == stopped_by(SIGINT) || exit_code_ == stopped_by(SIGTERM);
+        if ((exit_code_ == 0 || stopped) && options_.dump && dump) {
+            auto state = dump_state(world_);
+            if (!step_ms_.empty()) state["perf"] = {{"frames", step_ms_.size()}, {"median_frame_ms", median_step_ms()}};
+            *dump = state.dump();
+        }
+        if (log_file_.failed() && exit_code_ == 0) exit_code_ = 1;
+        return exit_code_;
+    }
+
+    int exit_code() const { return exit_code_; }
+    const RunOptions& options() const { return options_; }
+
+private:
+    bool fail(int code) {
+        exit_code_ = code;
+        return false;
+    }
+
+    // The script's line for this frame, then the autopilot's controls; false when the script is wrong.
+    bool apply_input() {
+        if (script_) {
+            if (auto error = script_->apply(world_, frame_)) {
+                std::cerr << error->message << '\n';
+                exit_code_ = 2;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Headless: a fixed frame time, so the same input always gives the same run.
+    bool headless_frame() {
+        if (frame_ >= options_.frames || world_.quit_requested()) return false;
+        if (!apply_input()) return false;
+        if (auto* pilot = world_.find_service<Autopilot>()) {
+            // Once the level's outcome has shown a moment, a headless autopilot run is over.
+            if (pilot->finished(autopilot_linger)) return false;
+            pilot->before_frame();
+        }
+        const auto before = std::chrono::steady_clock::now();
+        world_.step(1.0 / options_.fps);
+        if (options_.perf)
+            step_ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        ++frame_;
+        return !stopped_from_outside() && !scene_lost();
+    }
+
+    bool stopped_from_outside() {
+        const int signal = ho::stop_signal();
+        if (!signal) return false;
+        ho::log_info("stopped by signal {} at the end of frame {}", signal, frame_ - 1);
+        exit_code_ = stopped_by(signal);
+        return true;
+    }
+
+    // Without a player to go on in the scene that stayed, a run that cannot reach its scene is over.
+    bool scene_lost() {
+        const auto& failed = world_.failed_load();
+        if (!failed) return false;
+        std::cerr << "scene '" << failed->name << "' cannot be loaded (frame " << frame_ - 1 << "); the run ends\n";
+        exit_code_ = 1;
+        return true;
+    }
+
+    double median_step_ms() {
+        auto middle = step_ms_.begin() + static_cast<std::ptrdiff_t>(step_ms_.size() / 2);
+        std::nth_element(step_ms_.begin(), middle, step_ms_.end());
+        return *middle;
+    }
+
+    // In a window: real frame times, input from the keyboard, mouse, controllers and touch.
+    bool open_window() {
+        // The scenery's arrays go into their packed form before the window's context takes its share
+        // of memory, so the two never peak together.
+        ho::pack_draw_only_meshes(world_);
+        window_ = ho::Window::create();
+        if (!window_) return false;
+        window_->set_icon(paint_game_icon(64));
+        // On a desktop the left button stands in for a finger, so the on-screen buttons can be clicked.
+        window_->input_translator().set_mouse_as_touch(true);
+        auto& renderer = world_.service<ho::Renderer>();
+        if (!renderer.attach(window_.get())) return false;
+        auto& mixer = world_.service<ho::Mixer>();
+        // Sound written to a file is mixed in game time, frame by frame, so it plays on no device.
+        if (!options_.audio_out) mixer.open_device(false);
+        auto& device = world_.service<ho::Device>();
+        window_->set_event_callback([&renderer, &mixer, &device](ho::WindowEvent event) {
+            if (event == ho::WindowEvent::focus_lost) renderer.set_paused(true);
+            if (event == ho::WindowEvent::focus_gained) renderer.set_paused(false);
+            if (auto paused = ho::application_pause_for(event)) {
+                device.set_in_background(*paused);
+                mixer.set_in_background(*paused);
+            }
+        });
+        fixed_step_ = options_.record.has_value();
+#ifdef __EMSCRIPTEN__
+        // A page run of a set length is one a driver compares with the desktop's headless run at its
+        // last frame, so its frames are the same fixed steps.
+        fixed_step_ = fixed_step_ || options_.frames > 0;
+#endif
+        if (fixed_step_ && window_->frame_rate_cap() == 0) window_->set_frame_rate_cap(options_.fps);
+        last_ = std::chrono::steady_clock::now();
+        return true;
+    }
+
+    bool windowed_frame() {
+        if (window_->quit_requested() || world_.quit_requested()) return false;
+        if (options_.frames > 0 && frame_ >= options_.frames) return false;
+        window_->poll_events(&world_.service<ho::Input>());
+        if (!apply_input()) return false;
+        if (auto* pilot = world_.find_service<Autopilot>()) pilot->before_frame();
+        const bool last_frame = options_.frames > 0 && frame_ == options_.frames - 1;
+        auto& renderer = world_.service<ho::Renderer>();
+        if (last_frame && options_.screenshot) renderer.request_screenshot(*options_.screenshot);
+        auto now = std::chrono::steady_clock::now();
+        world_.step(fixed_step_ ? 1.0 / options_.fps : std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+        ++frame_;
+#ifdef __EMSCRIPTEN__
+        if (frame_ == 1) ho::web::first_frame_shown();
+#endif
+        return true;
+    }
+
+    RunOptions options_;
+    LogFile log_file_;
+    const StorePlace place_;
+    ScratchFolder scratch_;  // outlives the world, whose store is in it
+    std::optional<ScriptPlayer> script_;
+    std::ofstream record_file_;  // outlives the world, whose recorder writes into it
+    ho::WavWriter audio_out_;    // outlives the world too: its mixer writes into it
+    ho::World world_;
+    std::unique_ptr<ho::Window> window_;
+    int frame_ = 0;
+    int exit_code_ = 0;
+    std::vector<double> step_ms_;  // each headless frame's step, with --perf
+    bool fixed_step_ = false;
+    std::chrono::steady_clock::time_point last_;
+};
+
+
 }  // namespace
 
-int run(const RunOptions& options) {
+void run_async(const RunOptions& options, std::function<void(RunResult)> finished) {
     if (auto why = own_file_as_output(options)) {
         std::cerr << *why << '\n';
-        return 2;
+        finished(RunResult{2, std::nullopt});
+        return;
     }
-    LogFile log_file(options.log_file);
-    if (log_file.failed()) return 1;
-    // The script names classes and operations, so the registry is filled before it is read.
-    register_game_components(ho::Registry::global());
-    int exit_code = 0;
-    std::optional<ScriptPlayer> script = load_script(options, exit_code);
-    if (exit_code != 0) return exit_code;
+    auto run = std::make_shared<GameRun>(options);
+    if (!run->start()) {
+        finished(RunResult{run->exit_code(), std::nullopt});
+        return;
+    }
+    const auto pacing = options.headless ? ho::FramePacing::fast : ho::FramePacing::display;
+    ho::run_main_loop(
+        pacing, [run] { return run->frame(); },
+        [run, finished = std::move(finished)] {
+            std::string dump;
+            const int code = run->finish(&dump);
+            finished(RunResult{code, run->options().dump && !dump.empty() ? std::optional<std::string>(dump) : std::nullopt});
+        });
+}
 
-    std::ofstream record_file;  // outlives the world, whose recorder writes into it
-    const StorePlace place = choose_store_place(options);
-    ScratchFolder scratch(place.scratch);  // outlives the world, whose store is in it
-    ho::WavWriter audio_out;               // outlives the world too: its mixer writes into it
-    ho::World world;
-    if (int code = prepare_world(world, options, place); code != 0) return code;
-    if (options.record && !start_recording(world, options, record_file)) return 2;
-    if (options.autopilot || options.autopilot_loop) {
-        auto& pilot = world.service<Autopilot>();
-        if (options.autopilot_loop) pilot.loop();
-    }
-    if (options.audio_out && !start_audio_out(world, *options.audio_out, audio_out)) return 2;
-    exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
-    // Progress the disk would not take by the end is a run that did not do what it was asked.
-    if (world.service<ho::Prefs>().lost_at_quit() && exit_code == 0) exit_code = 1;
-    world.service<ho::Mixer>().set_output({});
-    if (!audio_out.close() && exit_code == 0) exit_code = 1;
-    if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
-    // A run stopped from outside still reports where it got to.
-    const bool stopped = exit_code == stopped_by(SIGINT) || exit_code == stopped_by(SIGTERM);
-    if ((exit_code == 0 || stopped) && options.dump && print_dump(world) != 0 && exit_code == 0) exit_code = 1;
-    if (log_file.failed() && exit_code == 0) exit_code = 1;
-    return exit_code;
+int run(const RunOptions& options) {
+    // The desktop's loop is ours, so the run is over when run_async returns.
+    RunResult result{1, std::nullopt};
+    run_async(options, [&result](RunResult r) { result = std::move(r); });
+    if (result.dump && print_dump(*result.dump) != 0 && result.exit_code == 0) return 1;
+    return result.exit_code;
 }
 
 int run_main(int argc, const char* const* argv) {

@@ -5,6 +5,10 @@
 #include "app/command_line.h"
 #include "app/store_place.h"
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace ho {
 class World;
 }
@@ -14,6 +18,15 @@ namespace game {
 // Returns the process exit code: 0 after a normal run, 1 when the game cannot start, 2 for bad input
 // on the command line or in the script.
 int run(const RunOptions& options);
+
+struct RunResult {
+    int exit_code = 0;
+    std::optional<std::string> dump;  // the state as JSON, when asked for and the run went well
+};
+
+// Starts the run; `finished` is told its result after the last frame. On the desktop that is before
+// this returns; in the browser the frames run as the page's per-frame callbacks, after it returns.
+void run_async(const RunOptions& options, std::function<void(RunResult)> finished);
 int run_main(int argc, const char* const* argv);
 
 // The world as the runner prepares it (services, content, stored values); for tests that drive

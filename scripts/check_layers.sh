@@ -20,6 +20,7 @@ declare -A allowed=(
   [platform/ui]="core input render"
   [platform/content]="core prefs device input audio physics anim timeline nav render ui"
   [platform/ads]="core prefs device input render ui"
+  [platform/web]=""
   [woodland]="platform"
 )
 

@@ -5,6 +5,9 @@
 #   scripts/setup.sh [PURPOSE...]      play (the default): build and run the game (scripts/play.sh)
 #                                      develop: play's, and the tests, benchmarks, fuzzing and
 #                                      measuring tools (scripts/test.sh)
+#                                      web: play's, and what the browser build needs (scripts/web.sh):
+#                                      emscripten, Chromium to test the page in, and the tools that
+#                                      unpack Debian's source packages and make SQLite's single file
 set -euo pipefail
 
 # One list a purpose; a purpose may name another's (@play) to take its packages too.
@@ -18,10 +21,12 @@ packages_for() {
     develop)
       echo @play libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev \
            time python3 sox desktop-file-utils ;;
+    web)
+      echo @play emscripten chromium dpkg-dev tcl python3 ;;
     *) return 1 ;;
   esac
 }
-purposes="play develop"
+purposes="play develop web"
 
 packages=()
 add_purpose() {

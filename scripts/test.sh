@@ -28,7 +28,7 @@ esac
 ./scripts/check_scenes.sh
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs" "${ctest_args[@]}"
+ctest --preset sanitize -j "$jobs" -LE web "${ctest_args[@]}"
 # Every test that starts a thread once more under ThreadSanitizer (those labelled `threads`, which the
 # tsan preset builds and runs): the advert networks' workers, the woodland's mesh threads, the music
 # made ahead, the audio device's mix in each run of the game, the software GL driver's threads.
@@ -38,3 +38,12 @@ ctest --preset tsan -j "$jobs"
 # Each fuzz target for a short while: long enough to catch a reader that breaks on the seeds or
 # their first mutations. scripts/fuzz.sh --runs N runs them for longer.
 HO_FUZZ_BUILD_JOBS="$jobs" ./scripts/fuzz.sh --time "${HO_FUZZ_SECONDS:-30}"
+# Last, the game's page in Debian's headless Chromium (the tests labelled `web`): scripts/web.sh
+# builds the libraries for the browser once, into build/web-deps, then the page. Skipped only where
+# the browser build's packages cannot be installed.
+if ./scripts/setup.sh web; then
+  ./scripts/web.sh
+  ctest --preset sanitize -L web
+else
+  echo "web tests skipped: the emscripten and chromium packages cannot be installed here"
+fi

@@ -382,7 +382,8 @@ const std::map<std::string, Make, std::less<>>& makers() {
             for (const auto& [suffix, what] : {std::pair{"_cry", Utterance::cry}, std::pair{"_alert", Utterance::alert},
                                                std::pair{"_death", Utterance::death}}) {
                 std::string name = std::string(kind) + suffix;
-                m[name] = [voice, what, name] { return voice(what, name.c_str()); };
+                // Copies, as the browser build's compiler captures no structured bindings.
+                m[name] = [voice = voice, what = what, name] { return voice(what, name.c_str()); };
             }
         }
         m["sting_start"] = [] { return sting("sting_start", {{0.0, 72}, {0.12, 76}, {0.24, 79}, {0.36, 84}}, 1.4, 0.45); };

@@ -181,7 +181,11 @@ def main() -> int:
     if failed:
         lines += ["## Did not run", ""] + [f"- {name}" for name in failed] + [""]
     Path(args.out).parent.mkdir(parents=True, exist_ok=True)
-    Path(args.out).write_text("\n".join(lines) + "\n")
+    # The browser's figures come from tools/web_figures.py, which writes its own section; it stays.
+    page_section = "## The page in a browser"
+    old = Path(args.out).read_text() if Path(args.out).exists() else ""
+    kept = "\n" + old[old.index(page_section):] if page_section in old else ""
+    Path(args.out).write_text("\n".join(lines) + "\n" + kept)
     print(f"wrote {args.out}", file=sys.stderr)
     return 1 if failed else 0
 

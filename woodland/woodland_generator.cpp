@@ -371,8 +371,9 @@ std::vector<PlannedTree> plan_trees(const Site& site, const std::vector<Spot>& t
     std::vector<PlannedTree> planned;
     int planted = 0;
     for (long long attempt = 0, tries = tries_for(trees, 60); attempt < tries && planted < trees; ++attempt) {
-        const vec2 p(rng.range(-opt.size.x * 0.5f, opt.size.x * 0.5f),
-                     rng.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
+        const float py = rng.range(-opt.size.y * 0.5f, opt.size.y * 0.5f);
+        const float px = rng.range(-opt.size.x * 0.5f, opt.size.x * 0.5f);
+        const vec2 p(px, py);
         const float roll = rng.uniform();
         const TreeKind kind = roll < 0.45f ? TreeKind::oak : roll < 0.72f ? TreeKind::birch : TreeKind::pine;
         const float room = kind == TreeKind::oak ? 3.6f : 2.6f;

@@ -1,5 +1,6 @@
 #include "platform/ads/consent_store.h"
 
+#include "platform/core/kept_files.h"
 #include "platform/core/log.h"
 #include "platform/core/text_file.h"
 #include "platform/prefs/damaged_file.h"
@@ -84,6 +85,7 @@ void ConsentStore::write(const StoredConsent& consent) {
     }
     std::filesystem::rename(side, *file_, ec);
     if (ec) log_error("consent file '{}' cannot be replaced: {}", file_->string(), ec.message());
+    keep_written_files();
 }
 
 }  // namespace ho

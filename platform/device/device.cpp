@@ -5,6 +5,14 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+// In platform/web/browser.js, linked into the page.
+extern "C" {
+int ho_browser_online();
+int ho_browser_vibrate(int milliseconds);
+}
+#endif
+
 #include <fstream>
 #include <sstream>
 
@@ -27,6 +35,10 @@ Reachability reachability_from_routes(const std::string& route_table_path) {
 
 Reachability Device::internet_reachability() const {
     if (forced_) return *forced_;
+#ifdef __EMSCRIPTEN__
+    // A page sees no route table; the browser says whether it is online.
+    return ho_browser_online() ? Reachability::local_network : Reachability::not_reachable;
+#endif
     return reachability_from_routes();
 }
 
@@ -56,6 +68,10 @@ SDL_Haptic* open_rumble() {
 
 void Device::vibrate() {
     ++vibrations_;
+#ifdef __EMSCRIPTEN__
+    // A phone's browser vibrates through the page; a desktop's has no motor and says so by refusing.
+    if (ho_browser_vibrate(250)) return;
+#endif
     if (SDL_Haptic* haptic = open_rumble()) {
         SDL_HapticRumblePlay(haptic, 0.75f, 250);
         return;

@@ -1,5 +1,6 @@
 #include "platform/device/user_data.h"
 
+#include "platform/core/kept_files.h"
 #include "platform/core/log.h"
 
 #include <SDL.h>
@@ -49,7 +50,11 @@ std::optional<fs::path> system_app_folder() {
 const char* system_environment(const char* name) { return std::getenv(name); }
 
 UserFolders user_folders(const Environment& environment) {
-#if defined(__ANDROID__) || defined(_WIN32) || defined(__APPLE__)
+#if defined(__EMSCRIPTEN__)
+    // The page's kept folder, which the browser's own store holds between visits.
+    (void)environment;
+    return {browser_kept_folder, browser_kept_folder / "cache"};
+#elif defined(__ANDROID__) || defined(_WIN32) || defined(__APPLE__)
     (void)environment;
     auto app = system_app_folder();
     if (!app) return {};

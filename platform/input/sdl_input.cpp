@@ -65,9 +65,22 @@ void SdlInput::report_gamepad(Input& input) {
     input.set_axis(InputSource::gamepad, "Mouse Y", -right_stick_.y * look);
 }
 
-void SdlInput::touch_at(Input& input, vec2 window_point, TouchPhase phase) {
+void SdlInput::touch_at(Input& input, vec2 window_point, TouchPhase phase, int finger) {
     vec2 p = fit_.to_reference(window_point);
-    input.push_touch(TouchEvent{p.x, p.y, phase});
+    input.push_touch(TouchEvent{p.x, p.y, phase, finger});
+}
+
+// SDL's finger ids are the system's, of any size; the touch layer tells fingers apart by small numbers.
+int SdlInput::finger_number(SDL_FingerID id, TouchPhase phase) {
+    auto slot = std::find(fingers_.begin(), fingers_.end(), std::optional<SDL_FingerID>(id));
+    if (slot == fingers_.end()) {
+        slot = std::find(fingers_.begin(), fingers_.end(), std::nullopt);
+        if (slot == fingers_.end()) slot = fingers_.insert(fingers_.end(), std::nullopt);
+        *slot = id;
+    }
+    const int number = static_cast<int>(slot - fingers_.begin()) + 1;
+    if (phase == TouchPhase::up) slot->reset();
+    return number;
 }
 
 bool SdlInput::handle(const SDL_Event& event, Input& input) {
@@ -163,7 +176,7 @@ bool SdlInput::handle(const SDL_Event& event, Input& input) {
         const TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::down
                                  : event.type == SDL_FINGERUP ? TouchPhase::up
                                                               : TouchPhase::move;
-        touch_at(input, at, phase);
+        touch_at(input, at, phase, finger_number(event.tfinger.fingerId, phase));
         return true;
     }
     default: return false;

@@ -17,6 +17,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <vector>
+
 #include <optional>
 
 namespace ho {
@@ -48,7 +50,13 @@ public:
 
 private:
     void report_gamepad(Input& input);
-    void touch_at(Input& input, vec2 window_point, TouchPhase phase);
+    void touch_at(Input& input, vec2 window_point, TouchPhase phase, int finger = mouse_finger);
+    // The touch layer's number for an SDL finger, kept from its down to its up.
+    int finger_number(SDL_FingerID id, TouchPhase phase);
+
+    // The mouse standing in for a finger is finger 0; SDL's fingers count from 1.
+    static constexpr int mouse_finger = 0;
+    std::vector<std::optional<SDL_FingerID>> fingers_;  // index + 1 is the finger's number; empty when free
 
     vec2 window_size_{CanvasFit::reference_width, CanvasFit::reference_height};
     CanvasFit fit_ = CanvasFit::for_window(window_size_.x, window_size_.y);

@@ -174,11 +174,21 @@ Check exec(sqlite3* db, const char* sql) {
 // Switching a new file to WAL takes it whole. When a second game holds it for reading and wants it
 // too, SQLite answers one of them "busy" at once instead of waiting (waiting would deadlock), so
 // that one lets go and tries again until the opening's patience runs out.
-Check switch_to_wal(sqlite3* db, std::vector<std::string>& mode) {
+//
+// The browser's files have no shared memory for the write-ahead log's index, so there the store keeps
+// a rollback journal, emptied at each commit: the file is whole after every flush.
+#ifdef __EMSCRIPTEN__
+constexpr const char* journal_mode = "truncate";
+#else
+constexpr const char* journal_mode = "wal";
+#endif
+
+Check switch_journal_mode(sqlite3* db, std::vector<std::string>& mode) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(open_busy_ms);
+    const std::string pragma = std::string("PRAGMA journal_mode=") + journal_mode;
     for (;;) {
         mode.clear();
-        auto problem = query_texts(db, "PRAGMA journal_mode=WAL", mode);
+        auto problem = query_texts(db, pragma.c_str(), mode);
         if (!problem || (problem->code & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until)
             return problem;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -187,9 +197,9 @@ Check switch_to_wal(sqlite3* db, std::vector<std::string>& mode) {
 
 Check configure_for_writing(sqlite3* db) {
     std::vector<std::string> mode;
-    if (auto problem = switch_to_wal(db, mode)) return problem;
-    if (mode.empty() || mode.front() != "wal")
-        log_warning("prefs: the file system refused write-ahead logging; journal mode is {}",
+    if (auto problem = switch_journal_mode(db, mode)) return problem;
+    if (mode.empty() || mode.front() != journal_mode)
+        log_warning("prefs: the file system refused journal mode {}; journal mode is {}", journal_mode,
                     mode.empty() ? "unknown" : mode.front());
     return exec(db, "PRAGMA synchronous=NORMAL");
 }

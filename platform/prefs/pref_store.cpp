@@ -1,5 +1,6 @@
 #include "platform/prefs/pref_store.h"
 
+#include "platform/core/kept_files.h"
 #include "platform/core/log.h"
 #include "platform/prefs/damaged_file.h"
 
@@ -160,6 +161,7 @@ void PrefStore::flush() {
         if (std::find(held_.begin(), held_.end(), slot->first) == held_.end())
             batch_.push_back({slot->first, slot->second.value});
     if (!batch_.empty() && !disk_->write(batch_)) return report_failure(disk_->last_error());
+    keep_written_files();
     clear_changed();
     report_recovery();
 }

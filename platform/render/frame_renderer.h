@@ -15,7 +15,7 @@
 #include "platform/render/packed_mesh.h"
 #include "platform/render/render_settings.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <cstdint>
 #include <functional>

@@ -29,12 +29,19 @@ std::vector<std::uint8_t> read_buffer(GLuint buffer, std::size_t bytes) {
     std::vector<std::uint8_t> out(bytes);
     if (bytes == 0) return out;
     glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+#ifdef __EMSCRIPTEN__
+    // WebGL maps no buffers; it copies a buffer's bytes out instead.
+    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(bytes), out.data());
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) out.clear();
+#else
     const void* mapped = glMapBufferRange(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
     if (mapped) std::memcpy(out.data(), mapped, bytes);
     // Unmapping fails when the buffer's contents were lost meanwhile; the copy is worthless then.
     const bool read = mapped && glUnmapBuffer(GL_COPY_READ_BUFFER) == GL_TRUE;
     glBindBuffer(GL_COPY_READ_BUFFER, 0);
     if (!read) out.clear();
+#endif
     return out;
 }
 

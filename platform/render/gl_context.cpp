@@ -1,6 +1,6 @@
 #include "platform/render/gl_context.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -55,7 +55,10 @@ void stop_video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 GlWindow create_gl_window(const GlWindowRequest& request, std::string* error) {
     static constexpr ContextAttempt attempts[] = {
+#ifndef __EMSCRIPTEN__
         {GlProfile::desktop, 3, 3, SDL_GL_CONTEXT_PROFILE_CORE},
+#endif
+        // In the browser this is WebGL 2.
         {GlProfile::es, 3, 0, SDL_GL_CONTEXT_PROFILE_ES},
     };
     std::string reasons;
@@ -112,7 +115,13 @@ std::unique_ptr<OffscreenGl> OffscreenGl::create(std::string* error, std::option
     gl->previous_window_ = SDL_GL_GetCurrentWindow();
     gl->previous_context_ = SDL_GL_GetCurrentContext();
     // With a display already in use the hidden window goes on it; otherwise the offscreen driver.
-    if (!start_video("offscreen", error)) return nullptr;
+    // A page has one display, its canvas, and draws offscreen into targets of its own on it.
+#ifdef __EMSCRIPTEN__
+    const char* driver = "";
+#else
+    const char* driver = "offscreen";
+#endif
+    if (!start_video(driver, error)) return nullptr;
     gl->video_started_ = true;
     GlWindowRequest request;
     request.title = "Hollow Oak (offscreen)";

@@ -4,7 +4,7 @@
 
 #include "platform/render/frame_renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <cstdint>
 #include <memory>

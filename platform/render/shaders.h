@@ -4,7 +4,7 @@
 
 #include "platform/render/gl_context.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 #include "platform/input/input.h"
 #include "platform/render/offscreen_target.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <algorithm>
 

@@ -57,11 +57,12 @@ inline SDL_Event controller_removed() {
     return e;
 }
 
-inline SDL_Event finger(Uint32 type, float x, float y) {
+inline SDL_Event finger(Uint32 type, float x, float y, SDL_FingerID id = 0) {
     SDL_Event e{};
     e.type = type;
     e.tfinger.x = x;
     e.tfinger.y = y;
+    e.tfinger.fingerId = id;
     return e;
 }
 

@@ -196,6 +196,33 @@ TEST(SdlInputTouch, FingersArriveInReferencePixelsThroughTheCanvasFit) {
     }
 }
 
+// A thumb on the stick and a finger dragging the camera at once: each keeps its own role, whatever
+// ids the system gives them (a browser's start at 0, a phone's may be large), and a lifted finger's
+// number is free for the next.
+TEST(SdlInputTouch, FingersDownTogetherStayApart) {
+    World world;
+    Input input(world);
+    SdlInput sdl;
+    const TouchLayout layout{};
+    const vec2 stick = layout.stick_center / vec2(1280.0f, 720.0f);
+    const SDL_FingerID thumb = 0, finger_id = 1ll << 40;
+    sdl.handle(finger(SDL_FINGERDOWN, stick.x, stick.y, thumb), input);
+    sdl.handle(finger(SDL_FINGERDOWN, 0.7f, 0.4f, finger_id), input);
+    input.begin_frame();
+    sdl.handle(finger(SDL_FINGERMOTION, stick.x, stick.y - 0.1f, thumb), input);
+    sdl.handle(finger(SDL_FINGERMOTION, 0.75f, 0.4f, finger_id), input);
+    input.begin_frame();
+    EXPECT_GT(input.axis("Vertical"), 0.5f) << "the thumb pushes the stick forward";
+    EXPECT_GT(input.axis("Mouse X"), 0.0f) << "the other finger turns the camera meanwhile";
+
+    sdl.handle(finger(SDL_FINGERUP, stick.x, stick.y - 0.1f, thumb), input);
+    sdl.handle(finger(SDL_FINGERDOWN, 0.6f, 0.4f, 7), input);
+    input.begin_frame();
+    ASSERT_EQ(input.touches().size(), 2u);
+    EXPECT_EQ(input.touches()[1].finger, input.touches()[0].finger) << "the lifted thumb's number is taken again";
+    EXPECT_EQ(input.axis("Vertical"), 0.0f);
+}
+
 TEST(SdlInputTouch, MouseStandsInForAFingerOnlyWhenAsked) {
     World world;
     Input input(world);
