@@ -23,6 +23,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/window.h"
+#include "shell/game_settings.h"
 #include "shell/saved_progress.h"
 
 #include <chrono>
@@ -53,7 +54,6 @@ bool apply_settings(ho::World& world, const RunOptions& options) {
     auto& settings = world.service<ho::Settings>();
     // A settings file that cannot be used is one error line, and the game runs on the defaults.
     if (options.settings) settings.load_file(*options.settings);
-    world.service<ho::RenderSettings>().quality = ho::render_quality_from(settings);
     if (settings.get_bool("device.offline", false))
         world.service<ho::Device>().force_reachability(ho::Reachability::not_reachable);
     return true;
@@ -88,6 +88,18 @@ std::optional<std::string> store_pref(ho::PrefStore& store, const std::string& k
         store.set_float(key, value);
     }
     return std::nullopt;
+}
+
+// The player's settings that the app itself carries out, as the store holds them at start. A
+// developer's --settings file still has the last word on the picture: its render block wins.
+void apply_player_settings(ho::World& world) {
+    const GameSettings player = read_game_settings(world);
+    const QualityLook look = look_of(player.quality);
+    ho::RenderQuality defaults;
+    defaults.msaa_samples = look.msaa_samples;
+    defaults.shadow_map_size = look.shadow_map_size;
+    world.service<ho::RenderSettings>().quality = ho::render_quality_from(world.service<ho::Settings>(), defaults);
+    world.service<ho::Device>().window_state().fullscreen = player.fullscreen;
 }
 
 std::optional<ho::SceneRequest> start_scene(const ho::World& world, const RunOptions& options) {
@@ -164,6 +176,7 @@ int prepare_world(ho::World& world, const RunOptions& options) {
         }
     }
     if (options.level) progress(world).set(keys::levelload, *options.level);
+    apply_player_settings(world);
 
     auto library = ho::SceneLibrary::open(options.content_dir);
     if (!library) return 1;
@@ -238,12 +251,90 @@ bool finish_recording(const ho::World& world, const RunOptions& options, std::of
     return false;
 }
 
+// Keeps the game and the window in step: the window's focus, size and screen state reach the game
+// (a level pauses when the player looks away, the music fades), the player's fullscreen setting
+// reaches the window, and a window nobody looks at, or a game where nothing moves, waits for events
+// instead of drawing frames.
+class WindowFollower {
+public:
+    WindowFollower(ho::World& world, ho::Window& window)
+        : world_(world), window_(window), device_(world.service<ho::Device>()), mixer_(world.service<ho::Mixer>()),
+          renderer_(world.service<ho::Renderer>()) {
+        device_.window_state() = {window.focused(), window.minimized(), window.fullscreen()};
+    }
+
+    void on_event(ho::WindowEvent event) {
+        ho::WindowState& state = device_.window_state();
+        switch (event) {
+        case ho::WindowEvent::focus_lost:
+        case ho::WindowEvent::focus_gained:
+            if (state.focused == (event == ho::WindowEvent::focus_gained)) break;
+            state.focused = event == ho::WindowEvent::focus_gained;
+            fade_for_focus(state.focused);
+            world_.notify_application_focus(state.focused);
+            break;
+        case ho::WindowEvent::minimized:
+        case ho::WindowEvent::restored: state.minimised = event == ho::WindowEvent::minimized; break;
+        case ho::WindowEvent::fullscreen_changed:
+            state.fullscreen = window_.fullscreen();
+            // F11 is the player's choice as much as the settings' toggle is.
+            progress(world_).set(keys::fullscreen, state.fullscreen ? 1 : 0);
+            break;
+        default: break;
+        }
+        if (auto paused = ho::application_pause_for(event)) {
+            device_.set_in_background(*paused);
+            mixer_.set_in_background(*paused);
+        }
+    }
+
+    // Before a frame takes its input: away or still, sleep until something happens (or a while
+    // has passed, so delayed work and the adverts' clocks go on), and draw only what can be seen.
+    void pace_frame() {
+        const bool away = !window_.focused() || window_.minimized();
+        const bool still = world_.play_held() && world_.time().time_scale() <= 0.0f;
+        bool woke = false;
+        if (away || still) woke = window_.wait_for_event(away ? away_wait_ms : still_wait_ms);
+        // A still picture is drawn once, and again only when an event may have changed it.
+        renderer_.set_paused(away || (still && still_drawn_ && !woke));
+        still_drawn_ = still && !away;
+    }
+
+    void follow_settings() {
+        const bool wanted = read_game_settings(world_).fullscreen;
+        if (wanted != window_.fullscreen()) window_.set_fullscreen(wanted);
+    }
+
+private:
+    static constexpr int away_wait_ms = 250;
+    static constexpr int still_wait_ms = 100;
+
+    void fade_for_focus(bool focused) {
+        if (!focused) {
+            volume_before_away_ = mixer_.master_volume();
+            mixer_.set_master_volume(0.0f);
+        } else {
+            mixer_.set_master_volume(volume_before_away_);
+        }
+    }
+
+    ho::World& world_;
+    ho::Window& window_;
+    ho::Device& device_;
+    ho::Mixer& mixer_;
+    ho::Renderer& renderer_;
+    float volume_before_away_ = 1.0f;
+    bool still_drawn_ = false;
+};
+
 // In a window: real frame times, input from the keyboard, mouse, controllers and touch.
 int run_windowed(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
     // The scenery's arrays go into their packed form before the window's context takes its share of
     // memory, so the two never peak together.
     ho::pack_draw_only_meshes(world);
-    auto window = ho::Window::create();
+    ho::WindowOptions window_options;
+    window_options.fullscreen = read_game_settings(world).fullscreen;
+    auto window = ho::Window::create(window_options);
     if (!window) return 1;
     // On a desktop the left button stands in for a finger, so the on-screen buttons can be clicked.
     window->input_translator().set_mouse_as_touch(true);
@@ -251,15 +342,8 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
     if (!renderer.attach(window.get())) return 1;
     auto& mixer = world.service<ho::Mixer>();
     mixer.open_device(false);
-    auto& device = world.service<ho::Device>();
-    window->set_event_callback([&](ho::WindowEvent event) {
-        if (event == ho::WindowEvent::focus_lost) renderer.set_paused(true);
-        if (event == ho::WindowEvent::focus_gained) renderer.set_paused(false);
-        if (auto paused = ho::application_pause_for(event)) {
-            device.set_in_background(*paused);
-            mixer.set_in_background(*paused);
-        }
-    });
+    WindowFollower follower(world, *window);
+    window->set_event_callback([&](ho::WindowEvent event) { follower.on_event(event); });
 
     auto& input = world.service<ho::Input>();
     const bool fixed_step = options.record.has_value();
@@ -267,7 +351,9 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
     auto last = std::chrono::steady_clock::now();
     for (int frame = 0; !window->quit_requested() && !world.quit_requested(); ++frame) {
         if (options.frames > 0 && frame >= options.frames) break;
+        follower.pace_frame();
         window->poll_events(&input);
+        follower.follow_settings();
         if (script) {
             if (auto error = script->apply(world, frame)) {
                 std::cerr << error->message << '\n';

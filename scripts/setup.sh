@@ -10,6 +10,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core
   clang libclang-rt-14-dev
   time
+  xvfb
 )
 
 missing=()

@@ -21,9 +21,9 @@ struct PinnedRun {
 
 TEST(StateHash, EachLevelScriptLandsOnItsPinnedHash) {
     const PinnedRun runs[] = {
-        {"level1.txt", 1950, "3730fb0c0e571600"},
-        {"level2.txt", 1400, "f035b9be105bd10d"},
-        {"level3.txt", 7700, "9c8c3c34e62bbdc9"},
+        {"level1.txt", 1950, "ad110b3e14f3bc08"},
+        {"level2.txt", 1400, "8919ce2185c3f9eb"},
+        {"level3.txt", 7700, "77eef6e58b7134b1"},
     };
     for (int level = 0; level < 3; ++level) {
         const PinnedRun& run = runs[level];
