@@ -1,23 +1,23 @@
 #include "app/dump.h"
 
+#include "platform/core/log.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/prefs/prefs_service.h"
+#include "platform/render/render_components.h"
+#include "platform/ui/button.h"
 #include "ads/ads_dump.h"
 #include "app/autopilot/autopilot.h"
 #include "app/state_hash.h"
 #include "creatures/creature_dump.h"
 #include "levels/level1.h"
-#include "platform/content/models/squirrel_model.h"
-#include "platform/core/log.h"
-#include "platform/device/device.h"
-#include "platform/input/input.h"
-#include "platform/physics/rigid_body.h"
-#include "platform/render/render_components.h"
-#include "platform/ui/button.h"
-#include "platform/prefs/prefs_service.h"
 #include "player/player.h"
-#include "shell/wiring.h"
-#include "shell/play_screen.h"
 #include "shell/game_settings.h"
 #include "shell/menu_code.h"
+#include "shell/play_screen.h"
+#include "shell/wiring.h"
+#include "woodland/squirrel_model.h"
 
 #include <cmath>
 
@@ -88,8 +88,8 @@ nlohmann::ordered_json fur_of(const ho::World& world, const ho::Object& squirrel
         const ho::Texture* drawn = r->texture ? r->texture.get()
                                    : assets && !r->texture_name.empty() ? assets->find_texture(r->texture_name).get()
                                                                         : nullptr;
-        for (const char* fur : ho::models::fur_names)
-            if (drawn && drawn == ho::models::fur_texture(fur).get()) return fur;
+        for (const char* fur : woodland::fur_names)
+            if (drawn && drawn == woodland::fur_texture(fur).get()) return fur;
     }
     return nullptr;
 }

@@ -1,9 +1,8 @@
 #include "app/game_components.h"
 
 #include "platform/ads/ads_components.h"
-#include "platform/content/content_components.h"
-#include "platform/content/models/model_components.h"
 #include "platform/audio/audio_components.h"
+#include "platform/content/content_components.h"
 #include "platform/core/registry.h"
 #include "platform/nav/nav_components.h"
 #include "platform/physics/physics_components.h"
@@ -14,6 +13,8 @@
 #include "levels/level_components.h"
 #include "player/player_components.h"
 #include "shell/shell_components.h"
+#include "woodland/animation_graphs.h"
+#include "woodland/model_components.h"
 
 namespace game {
 
@@ -22,7 +23,8 @@ void register_game_components(ho::Registry& registry) {
     if (registered == &registry) return;
     registered = &registry;
     ho::register_content_components(registry);
-    ho::register_model_components(registry);
+    woodland::register_model_components(registry);
+    woodland::register_animation_graphs();
     ho::register_physics_components(registry);
     ho::register_nav_components(registry);
     ho::register_render_components(registry);

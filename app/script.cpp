@@ -1,7 +1,7 @@
 #include "app/script.h"
 
 #include "app/input_recorder.h"
-#include "platform/content/text_file.h"
+#include "platform/core/text_file.h"
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
 #include "platform/input/touch_controls.h"

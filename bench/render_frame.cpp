@@ -21,7 +21,6 @@
 //
 // HO_BENCH_PNG=/path/frame.png writes our frame once, to look at.
 
-#include "platform/content/models/model_components.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/frame_renderer.h"
@@ -31,6 +30,7 @@
 #include "platform/render/packed_mesh.h"
 #include "platform/render/render_components.h"
 #include "platform/render/shaders.h"
+#include "woodland/model_components.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -49,6 +49,7 @@
 namespace {
 
 using namespace ho;
+using namespace woodland;
 
 constexpr int width = 1280;
 constexpr int height = 720;

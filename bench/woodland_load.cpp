@@ -12,13 +12,13 @@
 //
 // Arguments: land size in metres and cell size in millimetres; size 0 is the level scene's land.
 
-#include "platform/content/models/model_components.h"
-#include "platform/content/models/terrain.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/render/packed_mesh.h"
 #include "platform/render/render_components.h"
+#include "woodland/model_components.h"
+#include "woodland/terrain.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -34,6 +34,7 @@
 namespace {
 
 using namespace ho;
+using namespace woodland;
 
 // The level scene's generator names no other object, so no field needs a context to read it.
 class NoContext : public FieldContext {
@@ -174,7 +175,7 @@ void BM_Woodland(benchmark::State& state) {
     state.counters["unused_MB"] = made.slack_bytes / mb;
 }
 
-models::TerrainOptions land_options(benchmark::State& state) {
+woodland::TerrainOptions land_options(benchmark::State& state) {
     World world;
     Object* root = world.create_object("Woodland");
     root->set_active(false);
@@ -184,15 +185,15 @@ models::TerrainOptions land_options(benchmark::State& state) {
 }
 
 void BM_TerrainGrid(benchmark::State& state) {
-    const models::TerrainOptions options = land_options(state);
+    const woodland::TerrainOptions options = land_options(state);
     for (auto _ : state) {
-        models::Terrain land(options);
+        woodland::Terrain land(options);
         benchmark::DoNotOptimize(land.heights().data());
     }
 }
 
 void BM_TerrainTiles(benchmark::State& state) {
-    const models::Terrain land(land_options(state));
+    const woodland::Terrain land(land_options(state));
     // Tiles of about 30 m, as the generator cuts them by default.
     const int cells = land.columns() - 1;
     const int per_tile = std::max(1, cells / std::max(1, static_cast<int>(land.options().size.x / 30.0f + 0.5f)));

@@ -4,7 +4,7 @@
 #include "platform/ads/consent_dialog.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
-#include "platform/render/canvas_fit.h"
+#include "platform/input/canvas_fit.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"

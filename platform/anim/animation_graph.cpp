@@ -1,8 +1,5 @@
 #include "platform/anim/animation_graph.h"
 
-#include "platform/anim/creature_animation.h"
-#include "platform/anim/squirrel_animation.h"
-
 #include <map>
 #include <mutex>
 
@@ -55,13 +52,6 @@ struct Library {
     std::mutex mutex;
     std::map<std::string, GraphFactory, std::less<>> factories;
     std::map<std::string, std::shared_ptr<const AnimationGraph>, std::less<>> built;
-
-    Library() {
-        factories["squirrel"] = squirrel_animation_graph;
-        factories["partner"] = partner_animation_graph;
-        factories["squirrel_dead"] = squirrel_dead_graph;
-        for (auto& [name, factory] : creature_graphs()) factories[name] = std::move(factory);
-    }
 };
 
 Library& library() {

@@ -56,7 +56,7 @@ struct AnimationGraph {
 
 using GraphFactory = std::function<AnimationGraph()>;
 
-// Graphs by name. "squirrel" and "partner" are known from the start.
+// Graphs by name, registered by the game at start-up, before any controller asks for one.
 void register_animation_graph(std::string name, GraphFactory factory);
 // Built once per name and shared by every controller that uses it; null for an unknown name.
 std::shared_ptr<const AnimationGraph> animation_graph(std::string_view name);

@@ -1,7 +1,7 @@
 #include "platform/content/scene_loader.h"
 
 #include "platform/content/json_document.h"
-#include "platform/content/text_file.h"
+#include "platform/core/text_file.h"
 #include "platform/content/tree_copy.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"

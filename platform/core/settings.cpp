@@ -1,6 +1,6 @@
 #include "platform/core/settings.h"
 
-#include "platform/content/text_file.h"
+#include "platform/core/text_file.h"
 #include "platform/core/log.h"
 
 namespace ho {

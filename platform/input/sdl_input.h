@@ -14,7 +14,7 @@
 
 #include "platform/core/math.h"
 #include "platform/input/input.h"
-#include "platform/render/canvas_fit.h"
+#include "platform/input/canvas_fit.h"
 
 #include <SDL2/SDL.h>
 

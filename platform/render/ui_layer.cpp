@@ -1,7 +1,6 @@
 #include "platform/render/ui_layer.h"
 
 #include "platform/render/ui_icons.h"
-#include "platform/ui/image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,22 +52,6 @@ void UiCanvas::fill_rounded_rect(const Rect& r, float radius, const vec4& color)
                           centers[corner] + radius * vec2(std::cos(a1), std::sin(a1)), color);
         }
     }
-}
-
-void UiCanvas::draw_image(const Image& image, const Rect& rect) { draw_image(image, rect, image.color); }
-
-void UiCanvas::draw_image(const Image& image, const Rect& rect, const vec4& color) {
-    if (!image.is_active_and_enabled()) return;
-    if (!image.sprite.empty() && draw_icon(*this, image.sprite, rect, color)) return;
-    Rect filled = rect;
-    const float amount = image.fill_amount();
-    if (image.fill_direction == FillDirection::horizontal) {
-        filled.width = rect.width * amount;
-    } else {
-        filled.height = rect.height * amount;
-        filled.y = rect.y + rect.height - filled.height;
-    }
-    fill_rounded_rect(filled, image.corner_radius, color);
 }
 
 void UiCanvas::textured_quad(const Rect& r, const vec2& uv0, const vec2& uv1, const vec4& color,

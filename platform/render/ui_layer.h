@@ -5,7 +5,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/world.h"
-#include "platform/render/canvas_fit.h"
+#include "platform/input/canvas_fit.h"
 
 #include <functional>
 #include <memory>
@@ -13,7 +13,6 @@
 
 namespace ho {
 
-class Image;
 class Texture;
 
 struct Rect {
@@ -50,11 +49,6 @@ public:
     // Corners rounded by `radius` (kept to half the shorter side); 0 is a plain rectangle.
     void fill_rounded_rect(const Rect& rect, float radius, const vec4& color);
     void fill_triangle(const vec2& a, const vec2& b, const vec2& c, const vec4& color);
-    // The image's colour over `rect`, cut to its fill amount: from the left for a horizontal fill,
-    // from the bottom for a vertical one.
-    void draw_image(const Image& image, const Rect& rect);
-    // The same with the colour given (a pressed button's tint) instead of the image's own.
-    void draw_image(const Image& image, const Rect& rect, const vec4& color);
     // A quad of `texture` from `uv0` (top left corner) to `uv1` (bottom right), times `color`.
     void textured_quad(const Rect& rect, const vec2& uv0, const vec2& uv1, const vec4& color,
                        const std::shared_ptr<const Texture>& texture);

@@ -1,6 +1,7 @@
 #include "platform/ui/image.h"
 
 #include "platform/core/registry.h"
+#include "platform/render/ui_icons.h"
 #include "platform/ui/enum_field.h"
 
 #include <algorithm>
@@ -11,6 +12,22 @@ namespace ho {
 void Image::set_fill_amount(float amount) {
     if (std::isnan(amount)) return;
     fill_amount_ = std::clamp(amount, 0.0f, 1.0f);
+}
+
+void draw_image(UiCanvas& canvas, const Image& image, const Rect& rect) { draw_image(canvas, image, rect, image.color); }
+
+void draw_image(UiCanvas& canvas, const Image& image, const Rect& rect, const vec4& color) {
+    if (!image.is_active_and_enabled()) return;
+    if (!image.sprite.empty() && draw_icon(canvas, image.sprite, rect, color)) return;
+    Rect filled = rect;
+    const float amount = image.fill_amount();
+    if (image.fill_direction == FillDirection::horizontal) {
+        filled.width = rect.width * amount;
+    } else {
+        filled.height = rect.height * amount;
+        filled.y = rect.y + rect.height - filled.height;
+    }
+    canvas.fill_rounded_rect(filled, image.corner_radius, color);
 }
 
 void register_image(Registry& registry) {

@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/render/ui_layer.h"
 
 #include <string>
 
@@ -34,6 +35,12 @@ public:
 private:
     float fill_amount_ = 1.0f;
 };
+
+// The image's colour over `rect`, cut to its fill amount: from the left for a horizontal fill,
+// from the bottom for a vertical one.
+void draw_image(UiCanvas& canvas, const Image& image, const Rect& rect);
+// The same with the colour given (a pressed button's tint) instead of the image's own.
+void draw_image(UiCanvas& canvas, const Image& image, const Rect& rect, const vec4& color);
 
 void register_image(Registry& registry);
 

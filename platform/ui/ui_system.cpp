@@ -202,7 +202,7 @@ void UiSystem::draw(UiCanvas& canvas) {
         if (image && image->enabled()) {
             const Button* button = o.get_component<Button>();
             const vec4 tint = button && button->enabled() ? button->tint() : vec4(1.0f);
-            canvas.draw_image(*image, r, marker_color.value_or(image->color) * tint);
+            draw_image(canvas, *image, r, marker_color.value_or(image->color) * tint);
         }
         if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, r);
         if (const TouchStick* stick = o.get_component<TouchStick>(); stick && stick->enabled())
@@ -212,7 +212,7 @@ void UiSystem::draw(UiCanvas& canvas) {
     for (Canvas* c : root_canvases()) {
         const Rect root = c->root_rect();
         Object& o = c->object();
-        if (const Image* image = o.get_component<Image>(); image && image->enabled()) canvas.draw_image(*image, root);
+        if (const Image* image = o.get_component<Image>(); image && image->enabled()) draw_image(canvas, *image, root);
         if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, root);
         for (Object* child : o.children()) visit(*child, root, c->scale());
     }

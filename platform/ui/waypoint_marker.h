@@ -8,7 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
-#include "platform/render/canvas_fit.h"
+#include "platform/input/canvas_fit.h"
 
 #include <optional>
 #include <vector>

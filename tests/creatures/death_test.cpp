@@ -3,7 +3,7 @@
 
 #include "creature_fixture.h"
 
-#include "platform/content/models/model_components.h"
+#include "woodland/model_components.h"
 
 namespace creature_test {
 namespace {
@@ -16,14 +16,14 @@ protected:
         game::Enemy* e = held(enemy(vec3(2.0f, 0.0f, 4.0f)));
         // Its model is built as it wakes, so the kind is given while the object is off.
         e->object().set_active(false);
-        e->object().add_component<ho::CreatureModel>()->kind = "snake";
+        e->object().add_component<woodland::CreatureModel>()->kind = "snake";
         e->object().set_active(true);
         e->anim->set_graph("snake");
         auto* damage = e->get_component<game::DamageManager>();
         damage->deadbody.clear();
         if (with_dead_body) {
             ho::Object* t = world.active_scene()->create_template(world, "Dead Snake");
-            t->add_component<ho::CreatureModel>()->kind = "snake";
+            t->add_component<woodland::CreatureModel>()->kind = "snake";
             t->create_child("Ghost")->transform().set_local_position(vec3(0.0f, 2.0f, 0.0f));
             ho::Template dead;
             dead.prototype.reset(t);

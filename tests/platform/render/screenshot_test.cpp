@@ -279,7 +279,7 @@ TEST_F(ScreenshotTest, WiderPictureCentresTheCanvasAndImagesFill) {
     auto* image = bar->add_component<Image>();
     image->color = {1.0f, 0.0f, 1.0f, 1.0f};
     image->set_fill_amount(0.5f);
-    world.service<UiLayer>().add([&](UiCanvas& canvas) { canvas.draw_image(*image, {0.0f, 0.0f, 1280.0f, 720.0f}); });
+    world.service<UiLayer>().add([&](UiCanvas& canvas) { draw_image(canvas, *image, {0.0f, 0.0f, 1280.0f, 720.0f}); });
     // 360 × 180 holds the canvas at a quarter scale, 320 wide, with 20 pixels either side.
     PixelImage wide = shoot("ui_wide", 360, 180);
     EXPECT_FALSE(magenta(wide.at(10, 90)));

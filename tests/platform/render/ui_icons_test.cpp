@@ -38,7 +38,7 @@ TEST(UiIcons, EachDrawsInsideItsSquareAndOthersFallBackToTheRectangle) {
     World world;
     Image* image = world.create_object("Plain")->add_component<Image>();
     image->sprite = "teapot";
-    canvas.draw_image(*image, rect, color);
+    draw_image(canvas, *image, rect, color);
     EXPECT_EQ(canvas.vertices().size(), 6u) << "one rectangle, as without a sprite";
 }
 

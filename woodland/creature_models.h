@@ -1,6 +1,6 @@
 #pragma once
 // The woodland's other animals, low-poly and made of named parts that their clips move
-// (platform/anim/creature_animation.h): the enemies (snake, scorpion, cat, mouse) and the rabbit
+// (woodland/creature_animation.h): the enemies (snake, scorpion, cat, mouse) and the rabbit
 // that lives about the forest.
 //
 // Every creature's origin sits `creature_origin_height` above the ground it stands on, as the
@@ -20,6 +20,7 @@
 // A creature's dead body is the same model (so a dead-body copy finds every part by name).
 
 #include "platform/content/models/part_rig.h"
+#include "woodland/engine.h"
 
 #include <array>
 #include <optional>
@@ -30,7 +31,7 @@ namespace ho {
 class Object;
 }
 
-namespace ho::models {
+namespace woodland {
 
 inline constexpr float creature_origin_height = 0.25f;
 
@@ -42,4 +43,4 @@ std::vector<ModelPart> creature_parts(CreatureKind kind);
 // Builds the parts under `model`.
 void build_creature_into(Object& model, CreatureKind kind);
 
-}  // namespace ho::models
+}  // namespace woodland

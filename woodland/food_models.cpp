@@ -1,4 +1,4 @@
-#include "platform/content/models/food_models.h"
+#include "woodland/food_models.h"
 
 #include "platform/content/models/model_kit.h"
 #include "platform/content/models/scene_parts.h"
@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace ho::models {
+namespace woodland {
 namespace {
 
 mat4 at(const vec3& p) { return glm::translate(mat4(1.0f), p); }
@@ -170,4 +170,4 @@ Object* build_food(World& world, Object* parent, FoodKind kind, std::uint32_t se
     return food;
 }
 
-}  // namespace ho::models
+}  // namespace woodland

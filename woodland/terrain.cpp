@@ -1,4 +1,4 @@
-#include "platform/content/models/terrain.h"
+#include "woodland/terrain.h"
 
 #include "platform/content/models/model_kit.h"
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace ho::models {
+namespace woodland {
 namespace {
 
 // `value` kept to low..high; not-a-number, as authored data may give, to `low`.
@@ -312,4 +312,4 @@ Mesh Terrain::water_mesh(float reach) const {
     return out.finish();
 }
 
-}  // namespace ho::models
+}  // namespace woodland

@@ -18,6 +18,7 @@
 #include "platform/core/math.h"
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
+#include "woodland/engine.h"
 
 #include <array>
 #include <memory>
@@ -30,7 +31,7 @@ class Object;
 class World;
 }  // namespace ho
 
-namespace ho::models {
+namespace woodland {
 
 inline constexpr std::array<const char*, 5> fur_names = {"fur_grey", "fur_red", "fur_brown", "fur_black", "fur_pale"};
 inline constexpr std::array<const char*, 12> squirrel_part_names = {
@@ -53,4 +54,4 @@ std::vector<SquirrelPart> squirrel_parts();
 void build_squirrel_into(Object& model, std::string_view fur);
 Object* build_squirrel(World& world, Object* parent, std::string_view fur);
 
-}  // namespace ho::models
+}  // namespace woodland

@@ -1,10 +1,10 @@
-#include "platform/content/models/creature_models.h"
+#include "woodland/creature_models.h"
 
 #include "platform/core/object.h"
 
 #include <cmath>
 
-namespace ho::models {
+namespace woodland {
 namespace {
 
 constexpr float ground = -creature_origin_height;
@@ -286,4 +286,4 @@ std::vector<ModelPart> creature_parts(CreatureKind kind) {
 
 void build_creature_into(Object& model, CreatureKind kind) { build_parts_into(model, creature_parts(kind)); }
 
-}  // namespace ho::models
+}  // namespace woodland

@@ -1,4 +1,4 @@
-#include "platform/anim/squirrel_animation.h"
+#include "woodland/squirrel_animation.h"
 
 #include "platform/anim/clip_shapes.h"
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-namespace ho {
+namespace woodland {
 
 namespace {
 
@@ -249,4 +249,4 @@ AnimationGraph partner_animation_graph() {
     return g;
 }
 
-}  // namespace ho
+}  // namespace woodland

@@ -1,16 +1,16 @@
-#include "platform/content/models/model_components.h"
+#include "woodland/model_components.h"
 
-#include "platform/content/models/creature_models.h"
-#include "platform/content/models/food_models.h"
-#include "platform/content/models/props.h"
 #include "platform/content/models/scene_parts.h"
-#include "platform/content/models/squirrel_model.h"
-#include "platform/content/models/trees.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "woodland/creature_models.h"
+#include "woodland/food_models.h"
+#include "woodland/props.h"
+#include "woodland/squirrel_model.h"
+#include "woodland/trees.h"
 
-namespace ho {
+namespace woodland {
 namespace {
 
 // Puts `object` on the woodland's ground (plus `offset`), when its scene has a woodland.
@@ -27,10 +27,10 @@ void snap(Object& object, float offset) {
 
 void TreeModel::awake() {
     if (object().find("Trunk")) return;
-    const auto parsed = models::tree_kind(kind);
+    const auto parsed = tree_kind(kind);
     if (!parsed) log_error("TreeModel on '{}': no tree kind '{}' (oak, birch, pine, hollow_oak); it grows an oak", object().path(), kind);
-    models::TreeOptions o;
-    o.kind = parsed.value_or(models::TreeKind::oak);
+    TreeOptions o;
+    o.kind = parsed.value_or(TreeKind::oak);
     o.seed = static_cast<std::uint32_t>(seed);
     o.height = height;
     o.trunk_radius = trunk_radius;
@@ -43,39 +43,39 @@ void TreeModel::awake() {
     o.crown_collider = crown_collider;
     // Sunk a little, so a slope never shows daylight under the roots.
     if (snap_to_ground) snap(object(), -0.08f);
-    models::build_tree_into(object(), o);
+    build_tree_into(object(), o);
 }
 
 void SquirrelModel::awake() {
     if (const Object* body = object().find("Body"); body && body->get_component<MeshRenderer>()) return;
-    models::build_squirrel_into(object(), fur);
+    build_squirrel_into(object(), fur);
 }
 
 void CreatureModel::awake() {
     if (const Object* body = object().find("Body"); body && body->get_component<MeshRenderer>()) return;
-    const auto parsed = models::creature_kind(kind);
+    const auto parsed = creature_kind(kind);
     if (!parsed) log_error("CreatureModel on '{}': no creature kind '{}' (snake, scorpion, cat, mouse, rabbit); it is a rabbit", object().path(), kind);
-    models::build_creature_into(object(), parsed.value_or(models::CreatureKind::rabbit));
+    build_creature_into(object(), parsed.value_or(CreatureKind::rabbit));
 }
 
 void FoodModel::awake() {
     if (get_component<MeshRenderer>()) return;
-    const auto parsed = models::food_kind(kind);
+    const auto parsed = food_kind(kind);
     if (!parsed) log_error("FoodModel on '{}': no food kind '{}' (nut, acorn, berries, mushroom, apple)", object().path(), kind);
-    models::build_food_into(object(), parsed.value_or(models::FoodKind::acorn), static_cast<std::uint32_t>(seed));
+    build_food_into(object(), parsed.value_or(FoodKind::acorn), static_cast<std::uint32_t>(seed));
 }
 
 void PropModel::awake() {
     if (get_component<MeshRenderer>()) return;
-    const auto parsed = models::prop_kind(kind);
+    const auto parsed = prop_kind(kind);
     if (!parsed) log_error("PropModel on '{}': no prop kind '{}' (bush, rock, log, leaf_pile)", object().path(), kind);
     if (snap_to_ground) snap(object(), 0.0f);
-    models::PropOptions o;
-    o.kind = parsed.value_or(models::PropKind::rock);
+    PropOptions o;
+    o.kind = parsed.value_or(PropKind::rock);
     o.seed = static_cast<std::uint32_t>(seed);
     o.size = size;
     o.berries = berries;
-    models::build_prop_into(object(), o);
+    build_prop_into(object(), o);
 }
 
 void SnapToGround::awake() { snap(object(), offset); }
@@ -138,4 +138,4 @@ void register_model_components(Registry& registry) {
     registry.add<SnapToGround>("SnapToGround").field("offset", &SnapToGround::offset);
 }
 
-}  // namespace ho
+}  // namespace woodland

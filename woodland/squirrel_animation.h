@@ -5,10 +5,11 @@
 // it was built. "Body" is only turned and scaled, never moved: the climbing code places it.
 
 #include "platform/anim/animation_graph.h"
+#include "woodland/engine.h"
 
 #include <vector>
 
-namespace ho {
+namespace woodland {
 
 // "idle", "walk", "run", "runleft", "runright", "left", "right", "up", "down", "stand", "eat", "die",
 // "attack".
@@ -25,4 +26,4 @@ AnimationGraph squirrel_dead_graph();
 // The partner squirrel: "run", "down" (a bite) and "eat" over a rearing, watchful stand.
 AnimationGraph partner_animation_graph();
 
-}  // namespace ho
+}  // namespace woodland

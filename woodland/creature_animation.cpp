@@ -1,4 +1,4 @@
-#include "platform/anim/creature_animation.h"
+#include "woodland/creature_animation.h"
 
 #include "platform/anim/clip_shapes.h"
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-namespace ho {
+namespace woodland {
 namespace {
 
 using namespace clip_shapes;
@@ -256,4 +256,4 @@ std::vector<std::pair<std::string, GraphFactory>> creature_graphs() {
     return out;
 }
 
-}  // namespace ho
+}  // namespace woodland

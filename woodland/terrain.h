@@ -8,11 +8,12 @@
 
 #include "platform/core/math.h"
 #include "platform/render/mesh.h"
+#include "woodland/engine.h"
 
 #include <cstdint>
 #include <vector>
 
-namespace ho::models {
+namespace woodland {
 
 struct RiverOptions {
     bool enabled = true;
@@ -124,4 +125,4 @@ private:
     std::vector<Bounds2> path_boxes_;
 };
 
-}  // namespace ho::models
+}  // namespace woodland

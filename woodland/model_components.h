@@ -12,17 +12,20 @@
 // Each builds its model under its own object in awake, once: an object copied after it was built
 // keeps the copy and builds nothing more. Fields are read when the model is built.
 
-#include "platform/content/models/terrain.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "woodland/engine.h"
+#include "woodland/terrain.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ho {
-
 class Registry;
+}
+
+namespace woodland {
 
 // Builds a whole woodland under its object: the terrain with its clearing and paths, the river with
 // its water volumes, a forest, bushes, rocks and logs, ground cover, the far hills and the world's
@@ -88,8 +91,8 @@ public:
     void awake() override;
 
     // The terrain these fields describe, made on first use.
-    const models::Terrain& terrain() const;
-    models::TerrainOptions terrain_options() const;
+    const Terrain& terrain() const;
+    TerrainOptions terrain_options() const;
     // World height of the ground under a world point (x, z).
     float ground_height(float world_x, float world_z) const;
     // The generator of the scene `object` belongs to, or null.
@@ -100,7 +103,7 @@ private:
 
     // A copy makes its own terrain from its own fields.
     struct Cache {
-        std::shared_ptr<const models::Terrain> terrain;
+        std::shared_ptr<const Terrain> terrain;
         Cache() = default;
         Cache(const Cache&) {}
         Cache& operator=(const Cache&) {
@@ -111,7 +114,7 @@ private:
     mutable Cache cache_;
 };
 
-// One tree (see models::build_tree_into): "Trunk" with its "Branch N" and "Crown". Kinds: oak,
+// One tree (see build_tree_into): "Trunk" with its "Branch N" and "Crown". Kinds: oak,
 // birch, pine, hollow_oak. With `snap_to_ground` the tree stands on the scene's woodland ground.
 class TreeModel : public ComponentOf<TreeModel> {
 public:
@@ -140,7 +143,7 @@ public:
     void awake() override;
 };
 
-// A creature's named parts under this object (models::creature_kind): snake, scorpion, cat, mouse
+// A creature's named parts under this object (creature_kind): snake, scorpion, cat, mouse
 // or rabbit. Its scene gives it its colliders and its clips (an Animator with the kind's graph).
 class CreatureModel : public ComponentOf<CreatureModel> {
 public:
@@ -149,7 +152,7 @@ public:
 };
 
 // A food's mesh on this object: nut, acorn, berries, mushroom or apple. The scene gives it its
-// RigidBody and colliders (models::food_colliders has the sizes).
+// RigidBody and colliders (food_colliders has the sizes).
 class FoodModel : public ComponentOf<FoodModel> {
 public:
     std::string kind = "acorn";
@@ -177,4 +180,4 @@ public:
 
 void register_model_components(Registry& registry);
 
-}  // namespace ho
+}  // namespace woodland

@@ -1,4 +1,4 @@
-#include "platform/content/models/trees.h"
+#include "woodland/trees.h"
 
 #include "platform/content/models/model_kit.h"
 #include "platform/content/models/scene_parts.h"
@@ -14,7 +14,7 @@
 #include <map>
 #include <tuple>
 
-namespace ho::models {
+namespace woodland {
 namespace {
 
 constexpr float degrees = pi / 180.0f;
@@ -613,4 +613,4 @@ Object* build_tree(World& world, Object* parent, const TreeOptions& options) {
     return tree;
 }
 
-}  // namespace ho::models
+}  // namespace woodland

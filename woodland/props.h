@@ -7,6 +7,7 @@
 
 #include "platform/core/math.h"
 #include "platform/render/mesh.h"
+#include "woodland/engine.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,7 @@ class Object;
 class World;
 }  // namespace ho
 
-namespace ho::models {
+namespace woodland {
 
 enum class PropKind { bush, rock, log, leaf_pile };
 std::optional<PropKind> prop_kind(std::string_view name);
@@ -47,4 +48,4 @@ void build_prop_into(Object& prop, const PropOptions& options, Mesh mesh);
 Object* build_prop(World& world, Object* parent, const PropOptions& options);
 Object* build_prop(World& world, Object* parent, const PropOptions& options, Mesh mesh);
 
-}  // namespace ho::models
+}  // namespace woodland

@@ -5,6 +5,7 @@
 
 #include "platform/core/math.h"
 #include "platform/render/mesh.h"
+#include "woodland/engine.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +17,7 @@ class Object;
 class World;
 }  // namespace ho
 
-namespace ho::models {
+namespace woodland {
 
 enum class FoodKind { nut, acorn, berries, mushroom, apple };
 inline constexpr std::array<const char*, 5> food_names = {"nut", "acorn", "berries", "mushroom", "apple"};
@@ -41,4 +42,4 @@ void build_food_into(Object& food, FoodKind kind, std::uint32_t seed = 1);
 // part's sphere on a child (tagged "pick" too).
 Object* build_food(World& world, Object* parent, FoodKind kind, std::uint32_t seed = 1);
 
-}  // namespace ho::models
+}  // namespace woodland

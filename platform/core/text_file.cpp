@@ -1,4 +1,4 @@
-#include "platform/content/text_file.h"
+#include "platform/core/text_file.h"
 
 #include <fmt/format.h>
 

@@ -1,13 +1,14 @@
 // The procedural models (land, trees, props, the squirrel, food) and the woodland scene made of them.
 
-#include "platform/content/models/food_models.h"
-#include "platform/content/models/model_components.h"
 #include "platform/content/models/model_kit.h"
-#include "platform/content/models/props.h"
 #include "platform/content/models/scene_parts.h"
-#include "platform/content/models/squirrel_model.h"
-#include "platform/content/models/terrain.h"
-#include "platform/content/models/trees.h"
+#include "woodland/animation_graphs.h"
+#include "woodland/food_models.h"
+#include "woodland/model_components.h"
+#include "woodland/props.h"
+#include "woodland/squirrel_model.h"
+#include "woodland/terrain.h"
+#include "woodland/trees.h"
 
 #include "platform/content/content_components.h"
 #include "platform/content/scene_library.h"
@@ -38,7 +39,8 @@
 namespace {
 
 using namespace ho;
-namespace m = ho::models;
+using namespace woodland;
+namespace m = woodland;
 
 // ---- registering what the woodland scene names ----------------------------------------------
 
@@ -123,6 +125,7 @@ void register_everything() {
     register_physics_components(r);
     register_render_components(r);
     register_model_components(r);
+    register_animation_graphs();
     register_game_stand_ins(woodland_file);
 }
 

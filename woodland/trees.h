@@ -10,6 +10,7 @@
 
 #include "platform/core/math.h"
 #include "platform/render/mesh.h"
+#include "woodland/engine.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,7 @@ class Object;
 class World;
 }  // namespace ho
 
-namespace ho::models {
+namespace woodland {
 
 enum class TreeKind { oak, birch, pine, hollow_oak };
 std::optional<TreeKind> tree_kind(std::string_view name);
@@ -108,4 +109,4 @@ void build_tree_into(Object& tree, const TreeOptions& options, const TreeShape& 
 // A new object under `parent` (the active scene's root when null), named after the kind.
 Object* build_tree(World& world, Object* parent, const TreeOptions& options);
 
-}  // namespace ho::models
+}  // namespace woodland

@@ -1,4 +1,4 @@
-#include "platform/content/models/squirrel_model.h"
+#include "woodland/squirrel_model.h"
 
 #include "platform/content/models/model_kit.h"
 #include "platform/content/models/part_rig.h"
@@ -13,7 +13,7 @@
 #include <cmath>
 #include <map>
 
-namespace ho::models {
+namespace woodland {
 namespace {
 
 struct Coat {
@@ -185,4 +185,4 @@ Object* build_squirrel(World& world, Object* parent, std::string_view fur) {
     return model;
 }
 
-}  // namespace ho::models
+}  // namespace woodland

@@ -1,5 +1,5 @@
 #pragma once
-// The other animals' clips, on the parts their models name (platform/content/models/
+// The other animals' clips, on the parts their models name (woodland/
 // creature_models.h), every track relative to the part's rest pose:
 //
 //   snake, scorpion, cat, mouse   "idle", "move", "attack" (the attack 1.2 s, a bite in each)
@@ -10,13 +10,14 @@
 // rolled over, legs stiff.
 
 #include "platform/anim/animation_graph.h"
+#include "woodland/engine.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace ho {
+namespace woodland {
 
 inline constexpr float creature_attack_length = 1.2f;
 
@@ -28,4 +29,4 @@ Clip creature_death_clip(std::string_view kind);
 // knows them from the start.
 std::vector<std::pair<std::string, GraphFactory>> creature_graphs();
 
-}  // namespace ho
+}  // namespace woodland

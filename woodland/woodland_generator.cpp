@@ -1,14 +1,14 @@
 // The woodland generator: lays the land, the river and everything growing on it.
 
-#include "platform/content/models/model_components.h"
 #include "platform/content/models/model_kit.h"
-#include "platform/content/models/props.h"
 #include "platform/content/models/scene_parts.h"
-#include "platform/content/models/trees.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/heightfield_collider.h"
 #include "platform/physics/primitive_colliders.h"
+#include "woodland/model_components.h"
+#include "woodland/props.h"
+#include "woodland/trees.h"
 
 #include <algorithm>
 #include <array>
@@ -18,10 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace ho {
+namespace woodland {
 namespace {
-
-using models::Rng;
 
 struct Spot {
     vec2 at;
@@ -43,7 +41,7 @@ long long tries_for(int count, int per_item) { return static_cast<long long>(std
 // size (or a nonsense one) leaves the land in one piece.
 class TileGrid {
 public:
-    TileGrid(const models::Terrain& land, float tile_size)
+    TileGrid(const Terrain& land, float tile_size)
         : columns_(cut(land.columns() - 1, land.options().size.x, tile_size)),
           rows_(cut(land.rows() - 1, land.options().size.y, tile_size)) {
         for (int line : columns_) x_.push_back(land.corner().x + land.spacing().x * static_cast<float>(line));
@@ -143,58 +141,58 @@ const std::array<vec4, 5> petal_colors = {vec4{0.97f, 0.96f, 0.92f, 1.0f}, vec4{
                                           vec4{0.95f, 0.60f, 0.70f, 1.0f}, vec4{0.68f, 0.52f, 0.92f, 1.0f},
                                           vec4{0.98f, 0.55f, 0.25f, 1.0f}};
 
-void add_tuft(models::FlatBuilder& out, const vec3& base, Rng& rng) {
+void add_tuft(FlatBuilder& out, const vec3& base, Rng& rng) {
     const int blades = rng.range_int(3, 5);
     const vec4 color = grass_colors[static_cast<std::size_t>(rng.range_int(0, 2))];
     for (int i = 0; i < blades; ++i) {
-        const float a = rng.range(0.0f, 2.0f * models::pi);
+        const float a = rng.range(0.0f, 2.0f * pi);
         const vec3 side(std::cos(a) * 0.035f, 0.0f, std::sin(a) * 0.035f);
         const vec3 lean(rng.range(-0.08f, 0.08f), rng.range(0.16f, 0.32f), rng.range(-0.08f, 0.08f));
         const vec3 foot = base + vec3(rng.range(-0.06f, 0.06f), -0.02f, rng.range(-0.06f, 0.06f));
-        out.sheet(foot - side, foot + side, foot + lean, models::jitter(color, 0.1f, rng));
+        out.sheet(foot - side, foot + side, foot + lean, jitter(color, 0.1f, rng));
     }
 }
 
-void add_flower(models::FlatBuilder& out, const vec3& base, Rng& rng) {
+void add_flower(FlatBuilder& out, const vec3& base, Rng& rng) {
     const float h = rng.range(0.12f, 0.24f);
     const vec3 head = base + vec3(rng.range(-0.03f, 0.03f), h, rng.range(-0.03f, 0.03f));
     out.sheet(base + vec3(-0.008f, -0.02f, 0.0f), base + vec3(0.008f, -0.02f, 0.0f), head, vec4{0.34f, 0.55f, 0.20f, 1.0f});
     const vec4 petal = petal_colors[static_cast<std::size_t>(rng.range_int(0, 4))];
     const int petals = 5;
     const float size = rng.range(0.035f, 0.055f);
-    const float turn = rng.range(0.0f, 2.0f * models::pi);
+    const float turn = rng.range(0.0f, 2.0f * pi);
     for (int i = 0; i < petals; ++i) {
-        const float a0 = turn + 2.0f * models::pi * static_cast<float>(i) / petals;
-        const float a1 = a0 + 2.0f * models::pi / petals * 0.8f;
+        const float a0 = turn + 2.0f * pi * static_cast<float>(i) / petals;
+        const float a1 = a0 + 2.0f * pi / petals * 0.8f;
         const vec3 p0 = head + vec3(std::cos(a0), 0.15f, std::sin(a0)) * size;
         const vec3 p1 = head + vec3(std::cos(a1), 0.15f, std::sin(a1)) * size;
-        out.sheet(head, p0, p1, models::jitter(petal, 0.05f, rng));
+        out.sheet(head, p0, p1, jitter(petal, 0.05f, rng));
     }
     out.triangle_facing(head + vec3(-0.012f, 0.01f, -0.01f), head + vec3(0.012f, 0.01f, -0.01f), head + vec3(0.0f, 0.012f, 0.014f),
                         vec4{0.98f, 0.78f, 0.20f, 1.0f}, vec3_up);
 }
 
-void add_fern(models::FlatBuilder& out, const vec3& base, Rng& rng) {
+void add_fern(FlatBuilder& out, const vec3& base, Rng& rng) {
     const int fronds = rng.range_int(5, 7);
     const vec4 color{0.30f, 0.52f, 0.20f, 1.0f};
-    const float turn = rng.range(0.0f, 2.0f * models::pi);
+    const float turn = rng.range(0.0f, 2.0f * pi);
     for (int i = 0; i < fronds; ++i) {
-        const float a = turn + 2.0f * models::pi * static_cast<float>(i) / static_cast<float>(fronds);
+        const float a = turn + 2.0f * pi * static_cast<float>(i) / static_cast<float>(fronds);
         const float length = rng.range(0.45f, 0.7f);
         const vec3 dir(std::cos(a), 0.0f, std::sin(a));
         const vec3 across(-dir.z * 0.09f, 0.0f, dir.x * 0.09f);
         const vec3 mid = base + dir * (length * 0.5f) + vec3(0.0f, length * 0.45f, 0.0f);
         const vec3 tip = base + dir * length + vec3(0.0f, length * 0.2f, 0.0f);
-        const vec4 c = models::jitter(color, 0.12f, rng);
-        out.sheet(base, mid + across, mid - across, models::scaled(c, 0.85f));
+        const vec4 c = jitter(color, 0.12f, rng);
+        out.sheet(base, mid + across, mid - across, scaled(c, 0.85f));
         out.sheet(mid + across, tip, mid - across, c);
     }
 }
 
 }  // namespace
 
-models::TerrainOptions WoodlandGenerator::terrain_options() const {
-    models::TerrainOptions o;
+TerrainOptions WoodlandGenerator::terrain_options() const {
+    TerrainOptions o;
     o.seed = static_cast<std::uint32_t>(seed);
     o.size = size;
     o.cell_size = cell_size;
@@ -212,8 +210,8 @@ models::TerrainOptions WoodlandGenerator::terrain_options() const {
     return o;
 }
 
-const models::Terrain& WoodlandGenerator::terrain() const {
-    if (!cache_.terrain) cache_.terrain = std::make_shared<const models::Terrain>(terrain_options());
+const Terrain& WoodlandGenerator::terrain() const {
+    if (!cache_.terrain) cache_.terrain = std::make_shared<const Terrain>(terrain_options());
     return *cache_.terrain;
 }
 
@@ -239,13 +237,13 @@ void WoodlandGenerator::awake() {
 void WoodlandGenerator::build() {
     World& w = world();
     Object& root = object();
-    const models::Terrain& land = terrain();
-    const models::TerrainOptions& opt = land.options();
+    const Terrain& land = terrain();
+    const TerrainOptions& opt = land.options();
     if (opt.size != size || opt.cell_size != cell_size)
         log_error("WoodlandGenerator on '{}': a land of {} x {} m in cells of {} m is beyond what can be built; it is {} x {} m in "
                   "cells of {} m (at most {} m and {} cells a side)",
-                  root.path(), size.x, size.y, cell_size, opt.size.x, opt.size.y, opt.cell_size, models::Terrain::max_size,
-                  models::Terrain::max_cells);
+                  root.path(), size.x, size.y, cell_size, opt.size.x, opt.size.y, opt.cell_size, Terrain::max_size,
+                  Terrain::max_cells);
     const std::uint64_t base_seed = static_cast<std::uint64_t>(seed);
     const vec2 corner = land.corner();
     // Nothing reads the scenery back once built (colliders keep copies of their own).
@@ -259,7 +257,7 @@ void WoodlandGenerator::build() {
     const TileGrid tiles(land, tile_size);
     {
         Object* ground = root.create_child("Terrain");
-        ground->set_layer(models::walkable_layer);
+        ground->set_layer(walkable_layer);
         ground->transform().set_local_position(vec3(corner.x, 0.0f, corner.y));
         auto* field = ground->add_component<HeightfieldCollider>();
         field->set_heights(land.heights(), land.columns());
@@ -268,7 +266,7 @@ void WoodlandGenerator::build() {
         // same grid points under one transform, neighbours' edges are the same floats, so no crack
         // or sparkle of sky shows between them.
         std::vector<Mesh> tile_meshes(static_cast<std::size_t>(tiles.count()));
-        models::parallel_for(tile_meshes.size(), [&](std::size_t i) {
+        parallel_for(tile_meshes.size(), [&](std::size_t i) {
             const int c = static_cast<int>(i) % tiles.columns(), r = static_cast<int>(i) / tiles.columns();
             tile_meshes[i] = scenery(land.cells_mesh(tiles.first_cell_column(c), tiles.first_cell_row(r),
                                                      tiles.end_cell_column(c), tiles.end_cell_row(r)));
@@ -276,9 +274,9 @@ void WoodlandGenerator::build() {
         for (int r = 0; r < tiles.rows(); ++r)
             for (int c = 0; c < tiles.columns(); ++c) {
                 Object* tile = ground->create_child(TileGrid::name(c, r));
-                tile->set_layer(models::walkable_layer);
+                tile->set_layer(walkable_layer);
                 tile->transform().set_local_position(vec3(-corner.x, 0.0f, -corner.y));
-                models::add_mesh(*tile, std::move(tile_meshes[static_cast<std::size_t>(r * tiles.columns() + c)]), ShadowMode::off);
+                add_mesh(*tile, std::move(tile_meshes[static_cast<std::size_t>(r * tiles.columns() + c)]), ShadowMode::off);
             }
 
         if (ground_volume_height > 0.0f) {
@@ -286,7 +284,7 @@ void WoodlandGenerator::build() {
             // it, one up a trunk or out on a branch is not.
             Object* volume = root.create_child("Ground Volume");
             volume->set_tag("Terrain");
-            volume->set_layer(models::trigger_layer);
+            volume->set_layer(trigger_layer);
             volume->transform().set_local_position(vec3(corner.x, ground_volume_height, corner.y));
             auto* raised = volume->add_component<HeightfieldCollider>();
             raised->set_heights(land.heights(), land.columns());
@@ -297,16 +295,16 @@ void WoodlandGenerator::build() {
         // The far hills ring the land: a few wedges around its middle, so most of the ring can be
         // left out too.
         Object* far = root.create_child("Far Hills");
-        far->set_layer(models::scenery_layer);
+        far->set_layer(scenery_layer);
         constexpr int wedges = 8;
         const std::vector<Mesh> parts = deal_triangles(land.apron_mesh(70.0f), [](const vec3& p) {
-            const float turn = (std::atan2(p.z, p.x) + models::pi) / (2.0f * models::pi);
+            const float turn = (std::atan2(p.z, p.x) + pi) / (2.0f * pi);
             return std::clamp(static_cast<int>(turn * wedges), 0, wedges - 1);
         });
         for (std::size_t i = 0; i < parts.size(); ++i) {
             Object* part = far->create_child("Part " + std::to_string(i + 1));
-            part->set_layer(models::scenery_layer);
-            models::add_mesh(*part, parts[i], ShadowMode::off);
+            part->set_layer(scenery_layer);
+            add_mesh(*part, parts[i], ShadowMode::off);
         }
     }
 
@@ -315,7 +313,7 @@ void WoodlandGenerator::build() {
     bool has_bridge = false;
     if (opt.river.enabled) {
         Object* water = root.create_child("River");
-        water->set_layer(models::scenery_layer);
+        water->set_layer(scenery_layer);
         // Its see-through alpha is in the vertex colours. In lengths of a tile, on the tiles' lines,
         // so the stretch in view is drawn and the rest left out.
         const float length = tiles.row_length();
@@ -324,8 +322,8 @@ void WoodlandGenerator::build() {
         });
         for (std::size_t i = 0; i < stretches.size(); ++i) {
             Object* surface = water->create_child("Surface " + std::to_string(i + 1));
-            surface->set_layer(models::scenery_layer);
-            models::add_mesh(*surface, stretches[i], ShadowMode::off);
+            surface->set_layer(scenery_layer);
+            add_mesh(*surface, stretches[i], ShadowMode::off);
         }
 
         const float top = land.water_level() + 0.3f;
@@ -339,7 +337,7 @@ void WoodlandGenerator::build() {
             const vec3 a(land.river_center_x(z), 0.0f, z), b(land.river_center_x(z1), 0.0f, z1);
             Object* volume = water->create_child("Water " + std::to_string(++n));
             volume->set_tag("water");
-            volume->set_layer(models::trigger_layer);
+            volume->set_layer(trigger_layer);
             volume->transform().set_local_position(vec3(land.river_center_x(zm), (top + bed) * 0.5f, zm));
             volume->transform().set_local_rotation(look_rotation(b - a, vec3_up));
             auto* box = volume->add_component<BoxCollider>();
@@ -369,10 +367,10 @@ void WoodlandGenerator::build() {
             bridge_from = vec3(at.x - along.x * length * 0.5f, y, at.y - along.y * length * 0.5f);
             bridge_to = vec3(at.x + along.x * length * 0.5f, y, at.y + along.y * length * 0.5f);
             Object* log = root.create_child("Bridge");
-            log->set_layer(models::walkable_layer);
+            log->set_layer(walkable_layer);
             log->transform().set_local_position(vec3(at.x, y, at.y));
             log->transform().set_local_rotation(look_rotation(vec3(along.x, 0.0f, along.y), vec3_up));
-            models::add_mesh(*log, models::log_mesh(static_cast<std::uint32_t>(seed) + 5u, length, radius));
+            add_mesh(*log, log_mesh(static_cast<std::uint32_t>(seed) + 5u, length, radius));
             auto* capsule = log->add_component<CapsuleCollider>();
             capsule->set_direction(2);
             capsule->set_radius(radius * 0.97f);
@@ -392,10 +390,10 @@ void WoodlandGenerator::build() {
 
     // ---- the forest ----
     Object* forest = root.create_child("Forest");
-    Rng rng(models::mix_seed(base_seed, 11));
+    Rng rng(mix_seed(base_seed, 11));
     std::vector<Spot> tree_spots;
     struct PlannedTree {
-        models::TreeOptions options;
+        TreeOptions options;
         vec3 position;
         quat rotation;
     };
@@ -404,10 +402,10 @@ void WoodlandGenerator::build() {
     for (long long attempt = 0, tries = tries_for(trees, 60); attempt < tries && planted < trees; ++attempt) {
         const vec2 p(rng.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), rng.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
         const float roll = rng.uniform();
-        const models::TreeKind kind = roll < 0.45f ? models::TreeKind::oak : roll < 0.72f ? models::TreeKind::birch : models::TreeKind::pine;
-        const float room = kind == models::TreeKind::oak ? 3.6f : 2.6f;
+        const TreeKind kind = roll < 0.45f ? TreeKind::oak : roll < 0.72f ? TreeKind::birch : TreeKind::pine;
+        const float room = kind == TreeKind::oak ? 3.6f : 2.6f;
         if (!land.wild_ground(p.x, p.y, 2.5f) || !is_free(taken, p, 1.2f) || !is_free(tree_spots, p, room)) continue;
-        models::TreeOptions o;
+        TreeOptions o;
         o.kind = kind;
         o.seed = static_cast<std::uint32_t>(rng.next());
         o.autumn = rng.chance(autumn) ? rng.range(0.6f, 1.0f) : rng.range(0.0f, 0.15f);
@@ -418,11 +416,11 @@ void WoodlandGenerator::build() {
         tree_spots.push_back({p, room});
     }
     // The trees' meshes are most of the load's work: made side by side, planted in order.
-    std::vector<models::TreeShape> shapes(planned.size());
-    std::vector<models::TreeMeshes> tree_parts(planned.size());
-    models::parallel_for(planned.size(), [&](std::size_t i) {
-        shapes[i] = models::tree_shape(planned[i].options);
-        tree_parts[i] = models::tree_meshes(shapes[i]);
+    std::vector<TreeShape> shapes(planned.size());
+    std::vector<TreeMeshes> tree_parts(planned.size());
+    parallel_for(planned.size(), [&](std::size_t i) {
+        shapes[i] = tree_shape(planned[i].options);
+        tree_parts[i] = tree_meshes(shapes[i]);
         if (shapes[i].hollow) return;  // its trunk's collider is cut from the trunk's mesh
         tree_parts[i].trunk = scenery(std::move(tree_parts[i].trunk));
         for (Mesh& branch : tree_parts[i].branches) branch = scenery(std::move(branch));
@@ -432,23 +430,23 @@ void WoodlandGenerator::build() {
         Object* tree = forest->create_child("Tree " + std::to_string(i + 1));
         tree->transform().set_local_position(planned[i].position);
         tree->transform().set_local_rotation(planned[i].rotation);
-        models::build_tree_into(*tree, planned[i].options, shapes[i], std::move(tree_parts[i]));
+        build_tree_into(*tree, planned[i].options, shapes[i], std::move(tree_parts[i]));
     }
     taken.insert(taken.end(), tree_spots.begin(), tree_spots.end());
 
     // Beyond the edge: a few kinds of tree, each mesh shared by many, for the horizon only.
     if (far_trees > 0) {
         Object* far = forest->create_child("Far Trees");
-        far->set_layer(models::scenery_layer);
+        far->set_layer(scenery_layer);
         std::vector<std::shared_ptr<Mesh>> kinds;
-        Rng far_rng(models::mix_seed(base_seed, 13));
+        Rng far_rng(mix_seed(base_seed, 13));
         for (int k = 0; k < 4; ++k) {
-            models::TreeOptions o;
-            o.kind = k < 2 ? models::TreeKind::oak : k == 2 ? models::TreeKind::pine : models::TreeKind::birch;
+            TreeOptions o;
+            o.kind = k < 2 ? TreeKind::oak : k == 2 ? TreeKind::pine : TreeKind::birch;
             o.seed = static_cast<std::uint32_t>(far_rng.next());
             o.autumn = k == 1 ? 0.8f : 0.05f;
-            models::TreeMeshes m = models::tree_meshes(models::tree_shape(o));
-            models::FlatBuilder whole;
+            TreeMeshes m = tree_meshes(tree_shape(o));
+            FlatBuilder whole;
             whole.append(m.trunk);
             whole.append(m.crown);
             kinds.push_back(std::make_shared<Mesh>(whole.finish()));
@@ -467,12 +465,12 @@ void WoodlandGenerator::build() {
             else p = vec2(-half.x - out_by, half.y - (d - 2.0f * half.x));
             if (opt.river.enabled && land.river_distance(p.x, p.y) < opt.river.width + 2.0f) continue;
             Object* tree = far->create_child("Far Tree " + std::to_string(i + 1));
-            tree->set_layer(models::scenery_layer);
+            tree->set_layer(scenery_layer);
             // The far land lies off the grid, on the terrain's smooth shape.
             tree->transform().set_local_position(vec3(p.x, land.shape_height(p.x, p.y) - 0.6f, p.y));
             tree->transform().set_local_rotation(angle_axis(far_rng.range(0.0f, 360.0f), vec3_up));
             tree->transform().set_local_scale(vec3(far_rng.range(0.9f, 1.3f)));
-            models::add_mesh(*tree, kinds[static_cast<std::size_t>(far_rng.range_int(0, 3))], ShadowMode::off);
+            add_mesh(*tree, kinds[static_cast<std::size_t>(far_rng.range_int(0, 3))], ShadowMode::off);
         }
     }
 
@@ -480,7 +478,7 @@ void WoodlandGenerator::build() {
     // Each kind is placed first (the places taken so far decide the next), then every prop's mesh is
     // made side by side, then the props are added group by group in the order they were placed.
     struct PlacedProp {
-        models::PropOptions options;
+        PropOptions options;
         vec3 position;
         std::optional<quat> rotation;
     };
@@ -492,7 +490,7 @@ void WoodlandGenerator::build() {
     std::vector<PropGroup> groups;
     auto scatter = [&](const char* group, const char* item, int count, std::uint64_t salt, auto&& place) {
         PropGroup placed{group, item, {}};
-        Rng r(models::mix_seed(base_seed, salt));
+        Rng r(mix_seed(base_seed, salt));
         for (long long attempt = 0, tries = tries_for(count, 50);
              attempt < tries && static_cast<int>(placed.props.size()) < count; ++attempt)
             if (auto prop = place(r, static_cast<int>(placed.props.size()))) placed.props.push_back(*prop);
@@ -505,7 +503,7 @@ void WoodlandGenerator::build() {
         const bool rim = c > 0.0f && c < 0.35f && land.river_distance(p.x, p.y) > opt.river.width && land.path_weight(p.x, p.y) <= 0.0f;
         if (!rim && !land.wild_ground(p.x, p.y, 1.5f)) return std::nullopt;
         if (!is_free(taken, p, 0.9f)) return std::nullopt;
-        models::PropOptions o{models::PropKind::bush, static_cast<std::uint32_t>(r.next()), r.range(0.8f, 1.4f), r.chance(0.3f)};
+        PropOptions o{PropKind::bush, static_cast<std::uint32_t>(r.next()), r.range(0.8f, 1.4f), r.chance(0.3f)};
         const vec3 at(p.x, land.height(p.x, p.y) - 0.05f, p.y);
         const quat turn = angle_axis(r.range(0.0f, 360.0f), vec3_up);
         taken.push_back({p, 0.8f * o.size});
@@ -524,21 +522,21 @@ void WoodlandGenerator::build() {
         }
         const float size = by_water ? r.range(0.45f, 1.0f) : r.range(0.5f, 1.5f);
         if (!is_free(taken, p, 0.6f * size)) return std::nullopt;
-        models::PropOptions o{models::PropKind::rock, static_cast<std::uint32_t>(r.next()), size, false};
+        PropOptions o{PropKind::rock, static_cast<std::uint32_t>(r.next()), size, false};
         taken.push_back({p, 0.6f * size});
         return PlacedProp{o, vec3(p.x, land.height(p.x, p.y), p.y), std::nullopt};
     });
     scatter("Logs", "Log", logs, 41, [&](Rng& r, int) -> std::optional<PlacedProp> {
         const vec2 p(r.range(-opt.size.x * 0.5f, opt.size.x * 0.5f), r.range(-opt.size.y * 0.5f, opt.size.y * 0.5f));
         const float size = r.range(0.8f, 1.15f);
-        const float yaw = r.range(0.0f, 2.0f * models::pi);
+        const float yaw = r.range(0.0f, 2.0f * pi);
         const vec2 along(std::sin(yaw), std::cos(yaw));
         const vec2 a = p - along * (2.0f * size), b = p + along * (2.0f * size);
         for (const vec2& q : {a, p, b})
             if (!land.wild_ground(q.x, q.y, 1.5f) || !is_free(taken, q, 0.6f)) return std::nullopt;
         // Both ends near the same height, so the log lies along the ground.
         if (std::abs(land.height(a.x, a.y) - land.height(b.x, b.y)) > 0.35f) return std::nullopt;
-        models::PropOptions o{models::PropKind::log, static_cast<std::uint32_t>(r.next()), size, false};
+        PropOptions o{PropKind::log, static_cast<std::uint32_t>(r.next()), size, false};
         const float y = std::min({land.height(a.x, a.y), land.height(p.x, p.y), land.height(b.x, b.y)});
         for (const vec2& q : {a, p, b}) taken.push_back({q, 0.6f});
         return PlacedProp{o, vec3(p.x, y, p.y), angle_axis(glm::degrees(yaw), vec3_up)};
@@ -548,17 +546,17 @@ void WoodlandGenerator::build() {
         for (const PropGroup& g : groups)
             for (const PlacedProp& prop : g.props) all.push_back(&prop);
         std::vector<Mesh> prop_meshes(all.size());
-        models::parallel_for(all.size(), [&](std::size_t i) {
-            prop_meshes[i] = models::prop_mesh(all[i]->options);
+        parallel_for(all.size(), [&](std::size_t i) {
+            prop_meshes[i] = prop_mesh(all[i]->options);
             // A rock's collider is cut from its mesh, after this.
-            if (all[i]->options.kind != models::PropKind::rock) prop_meshes[i] = scenery(std::move(prop_meshes[i]));
+            if (all[i]->options.kind != PropKind::rock) prop_meshes[i] = scenery(std::move(prop_meshes[i]));
         });
         std::size_t next = 0;
         for (const PropGroup& g : groups) {
             Object* holder = root.create_child(g.name);
             for (std::size_t i = 0; i < g.props.size(); ++i) {
                 const PlacedProp& placed = g.props[i];
-                Object* prop = models::build_prop(w, holder, placed.options, std::move(prop_meshes[next++]));
+                Object* prop = build_prop(w, holder, placed.options, std::move(prop_meshes[next++]));
                 prop->set_name(std::string(g.item) + " " + std::to_string(i + 1));
                 prop->transform().set_local_position(placed.position);
                 if (placed.rotation) prop->transform().set_local_rotation(*placed.rotation);
@@ -569,9 +567,9 @@ void WoodlandGenerator::build() {
     // ---- grass, flowers, ferns: one mesh a tile, no colliders ----
     {
         // Each tuft, flower and fern goes whole to the tile its foot stands in.
-        std::vector<models::FlatBuilder> cover(static_cast<std::size_t>(tiles.count()));
-        auto cover_at = [&](vec2 p) -> models::FlatBuilder& { return cover[static_cast<std::size_t>(tiles.index(p))]; };
-        Rng r(models::mix_seed(base_seed, 51));
+        std::vector<FlatBuilder> cover(static_cast<std::size_t>(tiles.count()));
+        auto cover_at = [&](vec2 p) -> FlatBuilder& { return cover[static_cast<std::size_t>(tiles.index(p))]; };
+        Rng r(mix_seed(base_seed, 51));
         const float dry = land.water_level() + 0.12f;
         auto ground_at = [&](vec2 p) { return vec3(p.x, land.height(p.x, p.y), p.y); };
         auto open = [&](vec2 p) {
@@ -601,23 +599,23 @@ void WoodlandGenerator::build() {
         std::vector<bool> covered(cover.size());
         for (std::size_t i = 0; i < cover.size(); ++i) covered[i] = !cover[i].empty();
         std::vector<Mesh> cover_meshes(cover.size());
-        models::parallel_for(cover.size(), [&](std::size_t i) {
+        parallel_for(cover.size(), [&](std::size_t i) {
             if (covered[i]) cover_meshes[i] = scenery(cover[i].finish());
         });
         Object* ground_cover = root.create_child("Ground Cover");
-        ground_cover->set_layer(models::scenery_layer);
+        ground_cover->set_layer(scenery_layer);
         for (int i = 0; i < tiles.count(); ++i) {
             if (!covered[static_cast<std::size_t>(i)]) continue;
             Object* tile = ground_cover->create_child(TileGrid::name(i % tiles.columns(), i / tiles.columns()));
-            tile->set_layer(models::scenery_layer);
-            models::add_mesh(*tile, std::move(cover_meshes[static_cast<std::size_t>(i)]), ShadowMode::off);
+            tile->set_layer(scenery_layer);
+            add_mesh(*tile, std::move(cover_meshes[static_cast<std::size_t>(i)]), ShadowMode::off);
         }
     }
 
     // ---- the world's edge ----
     if (edge_walls) {
         Object* edge = root.create_child("World Edge");
-        edge->set_layer(models::trigger_layer);
+        edge->set_layer(trigger_layer);
         const vec2 half = opt.size * 0.5f;
         const float tall = 40.0f;
         const std::array<std::pair<vec3, vec3>, 4> walls = {{
@@ -641,4 +639,4 @@ void WoodlandGenerator::build() {
         if (r->mesh) r->mesh->draw_only = true;
 }
 
-}  // namespace ho
+}  // namespace woodland

@@ -1,4 +1,4 @@
-#include "platform/content/models/props.h"
+#include "woodland/props.h"
 
 #include "platform/content/models/model_kit.h"
 #include "platform/content/models/scene_parts.h"
@@ -12,7 +12,7 @@
 #include <array>
 #include <cmath>
 
-namespace ho::models {
+namespace woodland {
 namespace {
 
 const vec4 leaf_dark{0.22f, 0.42f, 0.17f, 1.0f};
@@ -229,4 +229,4 @@ Object* build_prop(World& world, Object* parent, const PropOptions& options, Mes
     return prop;
 }
 
-}  // namespace ho::models
+}  // namespace woodland
