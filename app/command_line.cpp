@@ -41,6 +41,8 @@ std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const cha
     app.add_option("--settings", options.settings, "settings file for the engine's services");
     app.add_option("--screenshot", options.screenshot, "render the last frame and save it as a PNG");
     app.add_option("--record", options.record, "write the run's input as a script that --script replays");
+    app.add_option("--audio-out", options.audio_out,
+                   "write the mix to this WAV file in game time (one frame's sound a frame) instead of a device");
     app.add_flag("--autopilot", options.autopilot, "play the staged level through the player's controls");
     app.add_flag("--autopilot-loop", options.autopilot_loop,
                  "the autopilot plays on, level after level, through NEXT, RESTART and the menu");

@@ -3,7 +3,7 @@
 //   hollowoak                      play in a window
 //   hollowoak --headless --frames N [--fps 60] [--prefs FILE] [--pref KEY=VALUE]... [--scene 0|1|NAME]
 //             [--level L] [--script FILE] [--dump] [--log FILE] [--settings FILE] [--screenshot FILE.png]
-//             [--record FILE] [--autopilot] [--autopilot-loop]
+//             [--record FILE] [--autopilot] [--autopilot-loop] [--audio-out FILE.wav]
 
 #include <optional>
 #include <string>
@@ -27,6 +27,7 @@ struct RunOptions {
     std::optional<std::string> settings;
     std::optional<std::string> screenshot;
     std::optional<std::string> record;
+    std::optional<std::string> audio_out;
     bool autopilot = false;
     bool autopilot_loop = false;  // implies autopilot
     std::string content_dir;

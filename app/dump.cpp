@@ -17,6 +17,7 @@
 #include "shell/menu_code.h"
 #include "shell/play_screen.h"
 #include "shell/wiring.h"
+#include "sound/sound_dump.h"
 #include "woodland/squirrel_model.h"
 
 #include <cmath>
@@ -266,6 +267,7 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["buttons"] = dump_buttons(world);
     out["food"] = dump_food(world);
     out["creatures"] = dump_creatures(world);
+    out["audio"] = dump_audio(world);
     out["ads"] = dump_ads(world);
     if (const auto* pilot = world.find_service<Autopilot>()) out["autopilot"] = pilot->report();
     out["state_hash"] = state_hash_text(world);

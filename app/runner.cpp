@@ -17,7 +17,7 @@
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
 #include "platform/audio/mixer.h"
-#include "platform/audio/synth.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/render/render_components.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
@@ -25,6 +25,7 @@
 #include "platform/render/window.h"
 #include "shell/game_settings.h"
 #include "shell/saved_progress.h"
+#include "sound/sound_director.h"
 
 #include <chrono>
 #include <charconv>
@@ -161,10 +162,10 @@ int print_dump(ho::World& world) {
 }  // namespace
 
 int prepare_world(ho::World& world, const RunOptions& options) {
-    // The music is made while the scene loads, not when its first Play asks for it.
-    ho::synthesize_clips_ahead();
     register_game_components(ho::Registry::global());
     install_services(world);
+    // The sounds are made while the scene loads, not when their first play asks for them.
+    install_sound(world, options.content_dir);
     if (!apply_settings(world, options)) return 1;
     open_store(world, options);
 
@@ -208,7 +209,7 @@ std::optional<ScriptPlayer> load_script(const RunOptions& options, int& exit_cod
 
 // Headless: a fixed frame time, so the same input always gives the same run.
 int run_headless(ho::World& world, const RunOptions& options, std::optional<ScriptPlayer>& script) {
-    world.service<ho::Mixer>().open_device(true);
+    if (!options.audio_out) world.service<ho::Mixer>().open_device(true);
     const double frame_time = 1.0 / options.fps;
     for (int frame = 0; frame < options.frames && !world.quit_requested(); ++frame) {
         if (script) {
@@ -341,7 +342,8 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
     auto& renderer = world.service<ho::Renderer>();
     if (!renderer.attach(window.get())) return 1;
     auto& mixer = world.service<ho::Mixer>();
-    mixer.open_device(false);
+    // Sound written to a file is mixed in game time, frame by frame, so it plays on no device.
+    if (!options.audio_out) mixer.open_device(false);
     WindowFollower follower(world, *window);
     window->set_event_callback([&](ho::WindowEvent event) { follower.on_event(event); });
 
@@ -372,6 +374,16 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
     return renderer.screenshot_failed() ? 1 : 0;
 }
 
+bool start_audio_out(ho::World& world, const std::string& path, ho::WavWriter& file) {
+    auto& mixer = world.service<ho::Mixer>();
+    if (!file.open(path, mixer.sample_rate(), ho::Mixer::channels)) {
+        std::cerr << "--audio-out " << path << ": the file cannot be written\n";
+        return false;
+    }
+    mixer.set_output([&file](const float* samples, int frames) { file.write(samples, frames); });
+    return true;
+}
+
 }  // namespace
 
 int run(const RunOptions& options) {
@@ -384,6 +396,7 @@ int run(const RunOptions& options) {
     if (exit_code != 0) return exit_code;
 
     std::ofstream record_file;  // outlives the world, whose recorder writes into it
+    ho::WavWriter audio_out;    // outlives the world too: its mixer writes into it
     ho::World world;
     if (int code = prepare_world(world, options); code != 0) return code;
     if (options.record && !start_recording(world, options, record_file)) return 2;
@@ -391,7 +404,10 @@ int run(const RunOptions& options) {
         auto& pilot = world.service<Autopilot>();
         if (options.autopilot_loop) pilot.loop();
     }
+    if (options.audio_out && !start_audio_out(world, *options.audio_out, audio_out)) return 2;
     exit_code = options.headless ? run_headless(world, options, script) : run_windowed(world, options, script);
+    world.service<ho::Mixer>().set_output({});
+    if (!audio_out.close() && exit_code == 0) exit_code = 1;
     if (options.record && !finish_recording(world, options, record_file) && exit_code == 0) exit_code = 1;
     if (exit_code == 0 && options.dump) exit_code = print_dump(world);
     if (log_file.failed() && exit_code == 0) exit_code = 1;

@@ -1,6 +1,5 @@
 #include "player/player.h"
 
-#include "creatures/damage_manager.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -186,6 +185,7 @@ void Player::use_up_food(ho::Object& item) {
 
 void Player::Attack() {
     set_anim("attack", true);
+    ++bites_made;
     for (const auto& ray : Rays) {
         ho::Object* origin = ray.get();
         if (!origin) {
@@ -202,6 +202,8 @@ void Player::Attack() {
             auto* enemy = require_on_object<wiring::Enemy>(target, who);
             if (!enemy) return;
             enemy->power(2.0f);
+            ++bites_landed;
+            last_bitten.reset(target);
             break;
         }
     }

@@ -62,6 +62,11 @@ public:
     // they have something to stop. Optional; a scene without them has no such controls.
     ho::Ref<ho::Object> Stop_drinking;
     ho::Ref<ho::Object> Stop_eating;
+    // What the sound hears of the bite button: bites made, bites that met a creature, and the last
+    // creature met. Nothing in the game's rules reads them.
+    int bites_made = 0;
+    int bites_landed = 0;
+    ho::Ref<ho::Object> last_bitten;
 
     void awake() override;
     void start() override;

@@ -5,11 +5,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev libimgui-dev libstb-dev
-  nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev
+  nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core
-  clang libclang-rt-14-dev
-  time
+  clang clang-format libclang-rt-14-dev
+  time python3 sox
   xvfb
 )
 

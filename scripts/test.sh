@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 # The engine's layers first: an include against them fails at once, before anything is built.
 ./scripts/check_layers.sh
+./scripts/check_scenes.sh
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize -j "$(nproc)" "$@"

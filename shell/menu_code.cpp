@@ -103,8 +103,8 @@ void Menu_Code::carry_music() {
     const ho::Slider* slider = music.get();
     if (!slider) return;
     auto p = progress(world());
+    // The music channel follows the stored volume; this source keeps its own for the clicks.
     p.set(keys::music, slider->value());
-    if (ho::AudioSource* source = audioo.get()) source->volume = p.get(keys::music);
 }
 
 void Menu_Code::keep_counter_in_range() {

@@ -96,7 +96,6 @@ void Play_Screen::apply_level() {
 
 void Play_Screen::update() {
     toggle_pause_by_key();
-    if (ho::AudioSource* music = audio_source.get()) music->volume = progress(world()).get(keys::music);
     show_panels();
     show_counters();
     if (time_bool) run_countdown();

@@ -1,6 +1,6 @@
 #pragma once
 // The screen around play: one panel shown at a time, the level's objective and time limit, the
-// countdown, the coin and nut counters, the music volume, the chosen squirrel's fur, and the ways out
+// countdown, the coin and nut counters, the chosen squirrel's fur, and the ways out
 // of a level. It decides nothing about winning or losing: the level director and the player ask it
 // for the cleared and failed panels, and the countdown running out shows the failed panel.
 //

@@ -39,13 +39,13 @@ inline const IntKey Screen_on{"Screen_on"};
 inline const IntKey Nuts{"Nuts"};
 // The music volume, 0 to 1.
 inline const FloatKey music{"music"};
+// The effects volume, 0 to 1; read as 1 while absent.
+inline const FloatKey sound{"sound"};
 // The player's health; the bar is full at 100, the store may hold more.
 inline const FloatKey health{"health"};
 // The water bar's fill amount saved when the squirrel last began to drink.
 inline const FloatKey watergain{"watergain"};
-// The player's settings (shell/game_settings.h reads them within their ranges).
-// The effects' volume, 0 to 1; 1 when absent.
-inline const FloatKey sound{"sound"};
+// The player's other settings (shell/game_settings.h reads them, "sound" too, within their ranges).
 // 1 plays in a window as big as the screen.
 inline const IntKey fullscreen{"fullscreen"};
 // The picture's quality: 0 low, 1 medium, 2 high.

@@ -51,10 +51,10 @@ const std::array<vec4, 4> autumn_leaves = {vec4{0.88f, 0.56f, 0.18f, 1.0f}, vec4
 
 vec4 bark_color(TreeKind kind) {
     switch (kind) {
-    case TreeKind::birch: return {0.90f, 0.88f, 0.82f, 1.0f};
-    case TreeKind::pine: return {0.50f, 0.31f, 0.21f, 1.0f};
-    case TreeKind::hollow_oak: return {0.40f, 0.31f, 0.23f, 1.0f};
-    case TreeKind::oak: break;
+        case TreeKind::birch: return {0.90f, 0.88f, 0.82f, 1.0f};
+        case TreeKind::pine: return {0.50f, 0.31f, 0.21f, 1.0f};
+        case TreeKind::hollow_oak: return {0.40f, 0.31f, 0.23f, 1.0f};
+        case TreeKind::oak: break;
     }
     return {0.44f, 0.33f, 0.24f, 1.0f};
 }
@@ -72,8 +72,10 @@ struct TrunkFaces {
         vec4 c = jitter(base, 0.09f, rng);
         const TreeKind kind = shape.options.kind;
         if (kind == TreeKind::birch) {
-            if (y < 0.4f) c = jitter(vec4{0.46f, 0.43f, 0.38f, 1.0f}, 0.08f, rng);
-            else if (rng.chance(0.24f)) c = jitter(vec4{0.22f, 0.21f, 0.20f, 1.0f}, 0.1f, rng);
+            if (y < 0.4f)
+                c = jitter(vec4{0.46f, 0.43f, 0.38f, 1.0f}, 0.08f, rng);
+            else if (rng.chance(0.24f))
+                c = jitter(vec4{0.22f, 0.21f, 0.20f, 1.0f}, 0.1f, rng);
             return c;
         }
         // Fissures run up the bark: every other column a little darker.
@@ -114,7 +116,8 @@ void add_roots(FlatBuilder& out, const TreeShape& s, Rng& rng) {
     const float r = s.base_radius;
     const float offset = rng.range(0.0f, 2.0f * pi);
     for (int i = 0; i < count; ++i) {
-        const float yaw = offset + 2.0f * pi * (static_cast<float>(i) + rng.range(-0.2f, 0.2f)) / static_cast<float>(count);
+        const float yaw =
+            offset + 2.0f * pi * (static_cast<float>(i) + rng.range(-0.2f, 0.2f)) / static_cast<float>(count);
         const vec3 out_dir(std::sin(yaw), 0.0f, std::cos(yaw));
         const vec3 from = out_dir * (r * 0.55f) + vec3(0.0f, r * 0.55f, 0.0f);
         const vec3 to = out_dir * (r * rng.range(1.9f, 2.5f)) + vec3(0.0f, -0.12f, 0.0f);
@@ -123,7 +126,9 @@ void add_roots(FlatBuilder& out, const TreeShape& s, Rng& rng) {
         o.cap_end = false;
         Rng colors = rng.fork(static_cast<std::uint64_t>(i));
         const vec4 base = bark_color(s.options.kind);
-        o.color = [&](int, int) { return colors.chance(0.5f) ? mix(jitter(base, 0.1f, colors), moss, 0.5f) : jitter(base, 0.1f, colors); };
+        o.color = [&](int, int) {
+            return colors.chance(0.5f) ? mix(jitter(base, 0.1f, colors), moss, 0.5f) : jitter(base, 0.1f, colors);
+        };
         tube(out, straight_rings(from, to, r * 0.42f, r * 0.08f, 3), o);
     }
 }
@@ -131,7 +136,8 @@ void add_roots(FlatBuilder& out, const TreeShape& s, Rng& rng) {
 // A plain trunk: rings up the tree, the lobes of old bark around each.
 void add_trunk(FlatBuilder& out, const TreeShape& s, Rng& rng) {
     std::vector<TubeRing> rings;
-    for (float y : ring_heights(s)) rings.push_back({vec3(0.0f, y, 0.0f), vec3_right, vec3_forward, s.trunk_radius_at(std::max(y, 0.0f))});
+    for (float y : ring_heights(s))
+        rings.push_back({vec3(0.0f, y, 0.0f), vec3_right, vec3_forward, s.trunk_radius_at(std::max(y, 0.0f))});
     TrunkFaces faces{s, rng.fork(3), bark_color(s.options.kind)};
     TubeOptions o;
     o.sides = s.sides;
@@ -150,7 +156,8 @@ void add_hollow_trunk(FlatBuilder& out, const TreeShape& s, Rng& rng) {
     auto angle = [n](int j) { return 2.0f * pi * (static_cast<float>(j) + 0.5f) / static_cast<float>(n); };
     auto outer = [&](float y, int j) {
         const float a = angle(j % n);
-        return vec3(std::sin(a), 0.0f, std::cos(a)) * s.trunk_radius_at(std::max(y, 0.0f)) * lobes(a, s.options.seed, s.options.kind) +
+        return vec3(std::sin(a), 0.0f, std::cos(a)) * s.trunk_radius_at(std::max(y, 0.0f)) *
+                   lobes(a, s.options.seed, s.options.kind) +
                vec3(0.0f, y, 0.0f);
     };
     auto inner = [&](float y, int j) {
@@ -179,7 +186,8 @@ void add_hollow_trunk(FlatBuilder& out, const TreeShape& s, Rng& rng) {
         }
     }
     const float top = heights.back();
-    for (int j = 0; j < n; ++j) out.triangle_facing(vec3(0.0f, top, 0.0f), outer(top, j), outer(top, j + 1), heartwood, vec3_up);
+    for (int j = 0; j < n; ++j)
+        out.triangle_facing(vec3(0.0f, top, 0.0f), outer(top, j), outer(top, j + 1), heartwood, vec3_up);
 
     const float floor = s.opening_bottom, lintel = s.opening_top, ceiling = s.chamber_top;
     for (int j = 0; j < n; ++j) {
@@ -217,7 +225,8 @@ void add_hollow_trunk(FlatBuilder& out, const TreeShape& s, Rng& rng) {
             const float a = angle(corner % n);
             const vec3 tangent(std::cos(a), 0.0f, -std::sin(a));
             const vec3 facing = edge == 0 ? tangent : -tangent;
-            const vec3 p0 = outer(floor, corner), p1 = outer(lintel, corner), q1 = inner(lintel, corner), q0 = inner(floor, corner);
+            const vec3 p0 = outer(floor, corner), p1 = outer(lintel, corner), q1 = inner(lintel, corner),
+                       q0 = inner(floor, corner);
             const vec4 cut = jitter(heartwood, 0.08f, rng);
             out.triangle_facing(p0, p1, q1, cut, facing);
             out.triangle_facing(p0, q1, q0, cut, facing);
@@ -237,7 +246,9 @@ void add_limb(FlatBuilder& out, const Limb& limb, const vec4& base, Rng& rng, in
     o.cap_end = true;
     o.cap_color = heartwood;
     Rng colors = rng.fork(11);
-    o.color = [&](int, int side) { return side % 2 ? scaled(jitter(base, 0.08f, colors), 0.9f) : jitter(base, 0.08f, colors); };
+    o.color = [&](int, int side) {
+        return side % 2 ? scaled(jitter(base, 0.08f, colors), 0.9f) : jitter(base, 0.08f, colors);
+    };
     const int rings = std::max(2, static_cast<int>(limb.length() / 0.9f) + 1);
     std::vector<TubeRing> r;
     if (local) {
@@ -254,14 +265,17 @@ void add_limb(FlatBuilder& out, const Limb& limb, const vec4& base, Rng& rng, in
 
 vec4 leaf_color(const TreeShape& s, Rng& rng) {
     const TreeKind kind = s.options.kind;
-    if (kind == TreeKind::birch) return jitter(mix(vec4{0.52f, 0.70f, 0.28f, 1.0f}, vec4{0.92f, 0.78f, 0.26f, 1.0f}, s.options.autumn), 0.06f, rng);
+    if (kind == TreeKind::birch)
+        return jitter(mix(vec4{0.52f, 0.70f, 0.28f, 1.0f}, vec4{0.92f, 0.78f, 0.26f, 1.0f}, s.options.autumn), 0.06f,
+                      rng);
     if (kind == TreeKind::pine) return jitter(vec4{0.17f, 0.38f, 0.23f, 1.0f}, 0.06f, rng);
     const vec4 summer = summer_leaves[static_cast<std::size_t>(rng.range_int(0, 3))];
     const vec4 autumn = autumn_leaves[static_cast<std::size_t>(rng.range_int(0, 3))];
     return mix(summer, autumn, std::clamp(s.options.autumn * rng.range(0.6f, 1.2f), 0.0f, 1.0f));
 }
 
-void add_leaf_blob(FlatBuilder& out, const vec3& center, const vec3& radii, const vec4& color, std::uint32_t seed, Rng& rng) {
+void add_leaf_blob(FlatBuilder& out, const vec3& center, const vec3& radii, const vec4& color, std::uint32_t seed,
+                   Rng& rng) {
     Rng faces = rng.fork(seed);
     const Mesh m = blob(radii, 1, 0.14f, seed, [&](const vec3&, const vec3& n) {
         // Sunlit tops a touch yellower, the undersides deep.
@@ -349,10 +363,10 @@ struct KindDefaults {
 
 KindDefaults defaults_for(TreeKind kind) {
     switch (kind) {
-    case TreeKind::birch: return {7.0f, 9.0f, 0.16f, 0.20f, 0.45f, 0.15f, 6, 1, 4};
-    case TreeKind::pine: return {8.0f, 10.5f, 0.24f, 0.30f, 0.75f, 0.20f, 7, 0, 0};
-    case TreeKind::hollow_oak: return {9.0f, 9.0f, 1.05f, 1.05f, 0.25f, 0.45f, 16, 3, 6};
-    case TreeKind::oak: break;
+        case TreeKind::birch: return {7.0f, 9.0f, 0.16f, 0.20f, 0.45f, 0.15f, 6, 1, 4};
+        case TreeKind::pine: return {8.0f, 10.5f, 0.24f, 0.30f, 0.75f, 0.20f, 7, 0, 0};
+        case TreeKind::hollow_oak: return {9.0f, 9.0f, 1.05f, 1.05f, 0.25f, 0.45f, 16, 3, 6};
+        case TreeKind::oak: break;
     }
     return {5.2f, 6.8f, 0.28f, 0.36f, 0.38f, 0.35f, 8, 2, 5};
 }
@@ -369,10 +383,10 @@ std::optional<TreeKind> tree_kind(std::string_view name) {
 
 const char* to_string(TreeKind kind) {
     switch (kind) {
-    case TreeKind::birch: return "birch";
-    case TreeKind::pine: return "pine";
-    case TreeKind::hollow_oak: return "hollow_oak";
-    case TreeKind::oak: break;
+        case TreeKind::birch: return "birch";
+        case TreeKind::pine: return "pine";
+        case TreeKind::hollow_oak: return "hollow_oak";
+        case TreeKind::oak: break;
     }
     return "oak";
 }
@@ -386,77 +400,82 @@ const Limb* TreeShape::walk_branch() const {
     return options.walk_branch && !branches.empty() ? &branches.front() : nullptr;
 }
 
-TreeShape tree_shape(const TreeOptions& options) {
-    TreeShape s;
-    s.options = options;
-    const TreeKind kind = options.kind;
-    const KindDefaults d = defaults_for(kind);
-    Rng rng(mix_seed(options.seed, kind_salt(kind)));
+namespace {
+
+// The trunk's and the crown's size and place, by kind.
+void size_up(TreeShape& s, const KindDefaults& d, Rng& rng) {
+    const TreeOptions& options = s.options;
     s.height = options.height > 0.0f ? options.height : rng.range(d.height_low, d.height_high);
     s.base_radius = options.trunk_radius > 0.0f ? options.trunk_radius : rng.range(d.radius_low, d.radius_high);
     s.taper = d.taper;
     s.flare = d.flare;
     s.sides = d.sides;
 
-    switch (kind) {
-    case TreeKind::oak:
-        s.crown_radii = vec3(rng.range(2.9f, 3.4f), rng.range(2.2f, 2.6f), rng.range(2.9f, 3.4f));
-        s.crown_center = vec3(0.0f, s.height + 0.2f, 0.0f);
-        break;
-    case TreeKind::birch:
-        s.crown_radii = vec3(rng.range(1.6f, 1.9f), rng.range(2.3f, 2.8f), rng.range(1.6f, 1.9f));
-        s.crown_center = vec3(0.0f, s.height - 0.2f, 0.0f);
-        break;
-    case TreeKind::pine:
-        s.crown_radii = vec3(rng.range(2.0f, 2.5f), s.height * 0.5f, rng.range(2.0f, 2.5f));
-        s.crown_center = vec3(0.0f, s.height * 0.6f + 0.8f, 0.0f);
-        break;
-    case TreeKind::hollow_oak:
-        s.crown_radii = vec3(6.0f, 3.4f, 6.0f);
-        s.crown_center = vec3(0.0f, s.height + 1.0f, 0.0f);
-        s.hollow = true;
-        s.opening_bottom = 4.5f;
-        s.opening_top = 5.5f;
-        s.opening_half_angle = 2.0f * pi * 1.5f / static_cast<float>(s.sides) + 0.01f;
-        s.chamber_radius = s.trunk_radius_at(s.opening_bottom) - 0.26f;
-        s.chamber_top = 6.0f;
-        break;
+    switch (options.kind) {
+        case TreeKind::oak:
+            s.crown_radii = vec3(rng.range(2.9f, 3.4f), rng.range(2.2f, 2.6f), rng.range(2.9f, 3.4f));
+            s.crown_center = vec3(0.0f, s.height + 0.2f, 0.0f);
+            break;
+        case TreeKind::birch:
+            s.crown_radii = vec3(rng.range(1.6f, 1.9f), rng.range(2.3f, 2.8f), rng.range(1.6f, 1.9f));
+            s.crown_center = vec3(0.0f, s.height - 0.2f, 0.0f);
+            break;
+        case TreeKind::pine:
+            s.crown_radii = vec3(rng.range(2.0f, 2.5f), s.height * 0.5f, rng.range(2.0f, 2.5f));
+            s.crown_center = vec3(0.0f, s.height * 0.6f + 0.8f, 0.0f);
+            break;
+        case TreeKind::hollow_oak:
+            s.crown_radii = vec3(6.0f, 3.4f, 6.0f);
+            s.crown_center = vec3(0.0f, s.height + 1.0f, 0.0f);
+            s.hollow = true;
+            s.opening_bottom = 4.5f;
+            s.opening_top = 5.5f;
+            s.opening_half_angle = 2.0f * pi * 1.5f / static_cast<float>(s.sides) + 0.01f;
+            s.chamber_radius = s.trunk_radius_at(s.opening_bottom) - 0.26f;
+            s.chamber_top = 6.0f;
+            break;
     }
+}
 
-    // Branch directions are kept apart, and clear of the walk-out branch and the opening (+Z).
-    std::vector<float> taken;
-    const bool keep_front = options.walk_branch || s.hollow;
-    if (options.walk_branch) {
-        const float h = options.walk_branch_height > 0.0f ? options.walk_branch_height : std::max(1.6f, s.height / 3.0f);
-        const float length = options.walk_branch_length > 0.0f ? options.walk_branch_length : 3.2f;
-        // Broad enough for a squirrel's four paws along its top.
-        const float base = std::clamp(0.7f * s.trunk_radius_at(h), 0.22f, 0.3f);
-        Limb limb;
-        limb.base = vec3(0.0f, h, 0.0f);
-        limb.tip = limb.base + direction_from(0.0f, 8.0f * degrees) * length;
-        limb.base_radius = base;
-        limb.tip_radius = std::max(0.17f, base * 0.65f);
-        limb.walkable = true;
-        s.branches.push_back(limb);
-        taken.push_back(0.0f);
-    }
-    auto free_yaw = [&](Rng& r) {
-        float best = 0.0f, best_gap = -1.0f;
-        for (int attempt = 0; attempt < 12; ++attempt) {
-            const float yaw = r.range(0.0f, 2.0f * pi);
-            float gap = 2.0f * pi;
-            for (float t : taken) {
-                float diff = std::abs(std::remainder(yaw - t, 2.0f * pi));
-                gap = std::min(gap, diff);
-            }
-            if (keep_front) gap = std::min(gap, std::abs(std::remainder(yaw, 2.0f * pi)) - 0.4f);
-            if (gap > best_gap) best_gap = gap, best = yaw;
+// The branch a squirrel walks out along, straight out towards +Z.
+Limb walk_out_branch(const TreeShape& s) {
+    const TreeOptions& options = s.options;
+    const float h = options.walk_branch_height > 0.0f ? options.walk_branch_height : std::max(1.6f, s.height / 3.0f);
+    const float length = options.walk_branch_length > 0.0f ? options.walk_branch_length : 3.2f;
+    // Broad enough for a squirrel's four paws along its top.
+    const float base = std::clamp(0.7f * s.trunk_radius_at(h), 0.22f, 0.3f);
+    Limb limb;
+    limb.base = vec3(0.0f, h, 0.0f);
+    limb.tip = limb.base + direction_from(0.0f, 8.0f * degrees) * length;
+    limb.base_radius = base;
+    limb.tip_radius = std::max(0.17f, base * 0.65f);
+    limb.walkable = true;
+    return limb;
+}
+
+// Branch directions are kept apart, and clear of the walk-out branch and the opening (+Z): of a
+// few tries, the yaw farthest from those `taken` so far, which it joins.
+float free_yaw(Rng& r, std::vector<float>& taken, bool keep_front) {
+    float best = 0.0f, best_gap = -1.0f;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const float yaw = r.range(0.0f, 2.0f * pi);
+        float gap = 2.0f * pi;
+        for (float t : taken) {
+            float diff = std::abs(std::remainder(yaw - t, 2.0f * pi));
+            gap = std::min(gap, diff);
         }
-        taken.push_back(best);
-        return best;
-    };
+        if (keep_front) gap = std::min(gap, std::abs(std::remainder(yaw, 2.0f * pi)) - 0.4f);
+        if (gap > best_gap) best_gap = gap, best = yaw;
+    }
+    taken.push_back(best);
+    return best;
+}
 
-    const int strong = options.branches >= 0 ? options.branches : (kind == TreeKind::oak ? rng.range_int(1, 3) : d.branches);
+// The strong, walkable branches, spread round the trunk.
+void add_branches(TreeShape& s, const KindDefaults& d, Rng& rng, std::vector<float>& taken, bool keep_front) {
+    const TreeKind kind = s.options.kind;
+    const int strong =
+        s.options.branches >= 0 ? s.options.branches : (kind == TreeKind::oak ? rng.range_int(1, 3) : d.branches);
     for (int i = 0; i < strong; ++i) {
         Limb limb;
         float h, length, elevation;
@@ -474,13 +493,16 @@ TreeShape tree_shape(const TreeOptions& options) {
             elevation = rng.range(16.0f, 32.0f) * degrees;
         }
         limb.base = vec3(0.0f, h, 0.0f);
-        limb.tip = limb.base + direction_from(free_yaw(rng), elevation) * length;
+        limb.tip = limb.base + direction_from(free_yaw(rng, taken, keep_front), elevation) * length;
         limb.base_radius = std::clamp(0.55f * s.trunk_radius_at(h), 0.12f, 0.34f);
         limb.tip_radius = std::max(0.1f, limb.base_radius * 0.5f);
         limb.walkable = true;
         s.branches.push_back(limb);
     }
+}
 
+// Thin limbs up in the crown, anywhere round it; nothing walks on them.
+void add_twigs(TreeShape& s, const KindDefaults& d, Rng& rng) {
     for (int i = 0; i < d.twigs; ++i) {
         Limb limb;
         const float h = rng.range(0.7f, 0.95f) * s.height;
@@ -491,6 +513,23 @@ TreeShape tree_shape(const TreeOptions& options) {
         limb.tip_radius = s.hollow ? 0.08f : 0.03f;
         s.twigs.push_back(limb);
     }
+}
+
+}  // namespace
+
+TreeShape tree_shape(const TreeOptions& options) {
+    TreeShape s;
+    s.options = options;
+    const KindDefaults d = defaults_for(options.kind);
+    Rng rng(mix_seed(options.seed, kind_salt(options.kind)));
+    size_up(s, d, rng);
+    std::vector<float> taken;
+    if (options.walk_branch) {
+        s.branches.push_back(walk_out_branch(s));
+        taken.push_back(0.0f);
+    }
+    add_branches(s, d, rng, taken, options.walk_branch || s.hollow);
+    add_twigs(s, d, rng);
     return s;
 }
 
@@ -560,7 +599,8 @@ void build_tree_into(Object& tree, const TreeOptions& options, const TreeShape& 
         // A short piece over the flared foot, then even pieces up to where the crown hides the trunk.
         std::vector<float> cuts = {0.0f, 0.55f};
         const int pieces = std::max(1, static_cast<int>(std::ceil((s.height - 0.55f) / 1.6f)));
-        for (int i = 1; i <= pieces; ++i) cuts.push_back(0.55f + (s.height - 0.55f) * static_cast<float>(i) / static_cast<float>(pieces));
+        for (int i = 1; i <= pieces; ++i)
+            cuts.push_back(0.55f + (s.height - 0.55f) * static_cast<float>(i) / static_cast<float>(pieces));
         for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
             const float y0 = cuts[i], y1 = cuts[i + 1];
             const float r = capsule_radius(s.trunk_radius_at((y0 + y1) * 0.5f), s.sides);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/audio/sound_file.h"
 #include "platform/core/log.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace ho {
@@ -58,10 +60,30 @@ void ClipLibrary::add(std::string name, ClipPtr clip) {
 ClipPtr ClipLibrary::find(std::string_view name) const {
     auto it = clips_.find(name);
     if (it != clips_.end()) return it->second;
+    if (ClipPtr file = from_file(name)) {
+        clips_.emplace(std::string(name), file);
+        return file;
+    }
     if (!maker_ || std::find(makeable_.begin(), makeable_.end(), name) == makeable_.end()) return nullptr;
     ClipPtr made = maker_(name);
     if (made) clips_.emplace(std::string(name), made);
     return made;
+}
+
+ClipPtr ClipLibrary::from_file(std::string_view name) const {
+    if (folder_.empty() || name.empty()) return nullptr;
+    // A name comes from scene files: only plain names become paths, so none reaches outside the
+    // folder.
+    auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
+    if (!std::all_of(name.begin(), name.end(), plain)) return nullptr;
+    for (const char* extension : sound_file_extensions) {
+        std::filesystem::path file = folder_ / (std::string(name) + extension);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) continue;
+        // A file that cannot be read has said so in one line; the made clip stands in.
+        return load_sound_file(file, std::string(name));
+    }
+    return nullptr;
 }
 
 std::vector<std::string> ClipLibrary::names() const {

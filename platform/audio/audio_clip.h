@@ -3,6 +3,7 @@
 // through it at whatever rate the device runs). Clips never change once made, so the main thread
 // and the audio thread can read the same one; they are shared by pointer.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,7 +50,9 @@ public:
     // A second clip under the same name replaces the first; voices already playing keep the old one.
     void add(ClipPtr clip);
     void add(std::string name, ClipPtr clip);
-    // Null when no clip has the name and the maker makes none.
+    // Null when no clip has the name and the maker makes none. A clip not added by hand is looked
+    // for first as a sound file in the folder (NAME.ogg, then NAME.wav), then made by the maker; a
+    // file that cannot be read is one error line, and the maker's clip plays instead.
     ClipPtr find(std::string_view name) const;
     bool contains(std::string_view name) const { return find(name) != nullptr; }
     std::vector<std::string> names() const;
@@ -62,8 +65,15 @@ public:
         makeable_ = std::move(names);
     }
 
+    // Where sound files replace made clips; empty (the default) looks for none.
+    void set_folder(std::filesystem::path folder) { folder_ = std::move(folder); }
+    const std::filesystem::path& folder() const { return folder_; }
+
 private:
+    ClipPtr from_file(std::string_view name) const;
+
     mutable std::map<std::string, ClipPtr, std::less<>> clips_;
+    std::filesystem::path folder_;
     Maker maker_;
     std::vector<std::string> makeable_;
 };

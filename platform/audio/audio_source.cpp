@@ -16,6 +16,18 @@ bool AudioSource::can_play(const char* what) const {
     return false;
 }
 
+VoiceStart AudioSource::start_for(float volume_, bool loop_) const {
+    VoiceStart start;
+    start.volume = volume_;
+    start.loop = loop_;
+    if (auto named = audio_channel_from(channel)) {
+        start.channel = *named;
+    } else {
+        log_error("audio source '{}': no channel named '{}'; it plays on the effects", object().path(), channel);
+    }
+    return start;
+}
+
 void AudioSource::Play() {
     if (!can_play("Play")) return;
     Mixer* m = mixer();
@@ -28,7 +40,7 @@ void AudioSource::Play() {
         return;
     }
     voices_.sent_volume = volume;
-    voices_.clip = m->play(std::move(found), volume, loop);
+    voices_.clip = m->play(std::move(found), start_for(volume, loop));
 }
 
 void AudioSource::Stop() {
@@ -60,7 +72,7 @@ void AudioSource::play_one_shot(ClipPtr one_shot, float volume_scale) {
     shots.erase(std::remove_if(shots.begin(), shots.end(), [m](const OneShot& s) { return !m->is_playing(s.voice); }),
                 shots.end());
     voices_.sent_volume = volume;
-    if (VoiceId id = m->play(std::move(one_shot), volume * volume_scale, false)) shots.push_back({id, volume_scale});
+    if (VoiceId id = m->play(std::move(one_shot), start_for(volume * volume_scale, false))) shots.push_back({id, volume_scale});
 }
 
 bool AudioSource::is_playing() const {
@@ -94,6 +106,7 @@ void register_audio_source(Registry& registry) {
         .field("volume", &AudioSource::volume)
         .field("loop", &AudioSource::loop)
         .field("play_on_awake", &AudioSource::play_on_awake)
+        .field("channel", &AudioSource::channel)
         .op("Play", &AudioSource::Play)
         .op("Stop", &AudioSource::Stop)
         .op("PlayOneShot", &AudioSource::PlayOneShot);

@@ -2,7 +2,8 @@
 // A sound on an object: its clip (by name from the mixer's library), played on demand or as soon as
 // the object comes alive, looped or once, with any number of overlapping one-shots on top.
 //
-//   {"class": "AudioSource", "fields": {"clip": "music", "volume": 0.6, "loop": true, "play_on_awake": true}}
+//   {"class": "AudioSource", "fields": {"clip": "music", "volume": 0.6, "loop": true, "play_on_awake": true,
+//                                       "channel": "music"}}
 //
 // Voices belong to the source that started them. A copy (a template's instance) starts silent, and
 // a source that is disabled, deactivated or destroyed stops all of its sounds.
@@ -24,6 +25,8 @@ public:
     float volume = 1.0f;  // 0..1; a change reaches the playing sounds at the end of the frame
     bool loop = false;    // read by Play
     bool play_on_awake = true;
+    // "effects" or "music": whose volume the player's settings turn this source's sounds by.
+    std::string channel = "effects";
 
     // Starts the clip from the beginning, replacing this source's earlier Play.
     void Play();
@@ -57,6 +60,7 @@ private:
 
     Mixer* mixer() const;
     bool can_play(const char* what) const;
+    VoiceStart start_for(float volume_, bool loop_) const;
 
     Voices voices_;
 };

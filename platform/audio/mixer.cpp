@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ho {
 namespace {
@@ -36,7 +37,28 @@ float glide(float value, float target, float by) {
     return std::max(value - by, target);
 }
 
+float clamp_pan(float pan) {
+    if (!(pan == pan)) return 0.0f;  // NaN
+    return std::clamp(pan, -1.0f, 1.0f);
+}
+
+// Full on both sides in the middle; a side fades along a quarter cosine as the sound moves away
+// from it, so a voice at the centre plays exactly as loud as an unpanned one.
+void side_gains(float volume, float pan, float out[2]) {
+    constexpr float quarter_turn = 1.5707963f;
+    out[0] = volume * (pan > 0.0f ? std::cos(pan * quarter_turn) : 1.0f);
+    out[1] = volume * (pan < 0.0f ? std::cos(-pan * quarter_turn) : 1.0f);
+}
+
 }  // namespace
+
+const char* to_string(AudioChannel channel) { return channel == AudioChannel::music ? "music" : "effects"; }
+
+std::optional<AudioChannel> audio_channel_from(std::string_view name) {
+    if (name == "music") return AudioChannel::music;
+    if (name == "effects") return AudioChannel::effects;
+    return std::nullopt;
+}
 
 Mixer::Mixer(World& world) : world_(&world) {
     clips_.set_maker([](std::string_view name) { return synthesized_clip(name); },
@@ -167,6 +189,28 @@ void Mixer::collect_ended() {
 }
 
 VoiceId Mixer::play(ClipPtr clip, float volume, bool loop) {
+    VoiceStart start;
+    start.volume = volume;
+    start.loop = loop;
+    return play(std::move(clip), start);
+}
+
+VoiceId Mixer::play(ClipPtr clip, const VoiceStart& start) {
+    std::vector<Command> commands;
+    VoiceId id = start_voice(std::move(clip), start, commands);
+    push_all(commands);
+    return id;
+}
+
+std::vector<VoiceId> Mixer::play_together(const std::vector<std::pair<ClipPtr, VoiceStart>>& voices) {
+    std::vector<Command> commands;
+    std::vector<VoiceId> ids;
+    for (const auto& [clip, start] : voices) ids.push_back(start_voice(clip, start, commands));
+    push_all(commands);
+    return ids;
+}
+
+VoiceId Mixer::start_voice(ClipPtr clip, const VoiceStart& start, std::vector<Command>& out) {
     if (!clip) {
         log_warning("audio: asked to play no clip");
         return 0;
@@ -180,9 +224,20 @@ VoiceId Mixer::play(ClipPtr clip, float volume, bool loop) {
     }
     VoiceId id = next_id_++;
     const AudioClip* raw = clip.get();
-    live_.emplace(id, Live{std::move(clip), false});
-    push(Command{CommandKind::play, id, raw, clamp_volume(volume), loop});
+    ++heard_[clip->name()];
+    VoiceStart kept = start;
+    kept.volume = clamp_volume(start.volume);
+    kept.pan = clamp_pan(start.pan);
+    const double length = kept.loop ? std::numeric_limits<double>::infinity() : clip->seconds();
+    live_.emplace(id, Live{std::move(clip), false, kept, length});
+    out.push_back(Command{CommandKind::play, id, raw, kept.volume, kept.pan, static_cast<int>(kept.channel), kept.loop});
     return id;
+}
+
+void Mixer::push_all(const std::vector<Command>& commands) {
+    if (commands.empty()) return;
+    std::lock_guard lock(mutex_);
+    queued_.insert(queued_.end(), commands.begin(), commands.end());
 }
 
 void Mixer::stop(VoiceId voice) {
@@ -195,7 +250,20 @@ void Mixer::stop(VoiceId voice) {
 void Mixer::set_volume(VoiceId voice, float volume) {
     auto it = live_.find(voice);
     if (it == live_.end() || it->second.stopping) return;
-    push(Command{CommandKind::volume, voice, nullptr, clamp_volume(volume)});
+    it->second.start.volume = clamp_volume(volume);
+    Command command{CommandKind::volume, voice, nullptr, it->second.start.volume};
+    command.keep_pan = true;
+    push(command);
+}
+
+void Mixer::set_volume_and_pan(VoiceId voice, float volume, float pan) {
+    auto it = live_.find(voice);
+    if (it == live_.end() || it->second.stopping) return;
+    VoiceStart& kept = it->second.start;
+    if (kept.volume == clamp_volume(volume) && kept.pan == clamp_pan(pan)) return;
+    kept.volume = clamp_volume(volume);
+    kept.pan = clamp_pan(pan);
+    push(Command{CommandKind::volume, voice, nullptr, kept.volume, kept.pan});
 }
 
 bool Mixer::is_playing(VoiceId voice) {
@@ -215,6 +283,27 @@ void Mixer::set_master_volume(float volume) {
     push(Command{CommandKind::master, 0, nullptr, master_volume_});
 }
 
+void Mixer::set_channel_volume(AudioChannel channel, float volume) {
+    const int index = static_cast<int>(channel);
+    const float clamped = clamp_volume(volume);
+    if (channel_volumes_[index] == clamped) return;
+    channel_volumes_[index] = clamped;
+    Command command{CommandKind::channel, 0, nullptr, clamped};
+    command.channel = index;
+    push(command);
+}
+
+std::vector<VoiceInfo> Mixer::voices() {
+    collect_ended();
+    std::vector<VoiceInfo> out;
+    for (const auto& [id, live] : live_) {
+        if (live.stopping || live.game_seconds_left <= 0.0) continue;
+        out.push_back({id, live.clip->name(), live.start.volume, live.start.pan, live.start.channel, live.start.loop});
+    }
+    std::sort(out.begin(), out.end(), [](const VoiceInfo& a, const VoiceInfo& b) { return a.id < b.id; });
+    return out;
+}
+
 // ---- mixing ----------------------------------------------------------------------------------
 
 void Mixer::mix_into(float* out, int frames) {
@@ -230,6 +319,8 @@ void Mixer::mix_into(float* out, int frames) {
 }
 
 void Mixer::end_frame() {
+    if (!in_background_)
+        for (auto& [id, live] : live_) live.game_seconds_left -= world_->time().unscaled_delta_time();
     if (clock_ == MixerClock::game_frames && !in_background_) {
         frames_owed_ += static_cast<double>(world_->time().unscaled_delta_time()) * rate_;
         auto frames = static_cast<long long>(frames_owed_);
@@ -238,6 +329,7 @@ void Mixer::end_frame() {
         while (frames > 0) {
             int n = static_cast<int>(std::min<long long>(frames, chunk));
             render(scratch_.data(), n);
+            if (output_) output_(scratch_.data(), n);
             frames -= n;
         }
     }
@@ -252,6 +344,9 @@ void Mixer::render(float* out, int frames) {
     std::fill(out, out + static_cast<std::size_t>(frames) * channels, 0.0f);
     for (Voice& voice : voices_)
         if (voice.id != 0) mix_voice(voice, out, frames);
+    // The channels' glides, which mix_voice followed frame by frame, move on by the whole block.
+    for (int c = 0; c < audio_channel_count; ++c)
+        channel_gain_[c] = glide(channel_gain_[c], channel_target_[c], glide_per_frame_ * static_cast<float>(frames));
     for (int f = 0; f < frames; ++f) {
         if (master_gain_ != master_target_) master_gain_ = glide(master_gain_, master_target_, glide_per_frame_);
         for (int c = 0; c < channels; ++c) {
@@ -278,13 +373,25 @@ void Mixer::apply(const Command& command) {
         master_target_ = command.volume;
         return;
     }
+    if (command.kind == CommandKind::channel) {
+        channel_target_[command.channel] = command.volume;
+        // With nothing sounding there is no step to smooth: the next voice starts at the new level.
+        if (std::none_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id != 0; }))
+            channel_gain_[command.channel] = command.volume;
+        return;
+    }
     if (command.kind == CommandKind::play) {
         for (Voice& voice : voices_) {
             if (voice.id != 0) continue;
             voice = Voice{};
             voice.id = command.id;
             voice.clip = command.clip;
-            voice.gain = voice.target = command.volume;
+            voice.volume = command.volume;
+            voice.pan = command.pan;
+            side_gains(voice.volume, voice.pan, voice.target);
+            voice.gain[0] = voice.target[0];
+            voice.gain[1] = voice.target[1];
+            voice.channel = command.channel;
             voice.loop = command.loop;
             return;
         }
@@ -297,9 +404,11 @@ void Mixer::apply(const Command& command) {
         if (voice.id != command.id) continue;
         if (command.kind == CommandKind::stop) {
             voice.stopping = true;
-            voice.target = 0.0f;
+            voice.target[0] = voice.target[1] = 0.0f;
         } else if (!voice.stopping) {
-            voice.target = command.volume;
+            voice.volume = command.volume;
+            if (!command.keep_pan) voice.pan = command.pan;
+            side_gains(voice.volume, voice.pan, voice.target);
         }
         return;
     }
@@ -311,6 +420,7 @@ void Mixer::mix_voice(Voice& voice, float* out, int frames) {
     const float* samples = clip.samples().data();
     const int clip_channels = clip.channels();
     const double step = static_cast<double>(clip.sample_rate()) / rate_;
+    const float channel_from = channel_gain_[voice.channel], channel_to = channel_target_[voice.channel];
     bool ended = length == 0;
 
     for (int f = 0; f < frames && !ended; ++f) {
@@ -321,11 +431,15 @@ void Mixer::mix_voice(Voice& voice, float* out, int frames) {
             }
             voice.position = std::fmod(voice.position, static_cast<double>(length));
         }
-        if (voice.gain != voice.target) voice.gain = glide(voice.gain, voice.target, glide_per_frame_);
-        if (voice.stopping && voice.gain <= 0.0f) {
+        for (int c = 0; c < channels; ++c)
+            if (voice.gain[c] != voice.target[c]) voice.gain[c] = glide(voice.gain[c], voice.target[c], glide_per_frame_);
+        if (voice.stopping && voice.gain[0] <= 0.0f && voice.gain[1] <= 0.0f) {
             ended = true;
             break;
         }
+        const float channel = channel_from == channel_to
+                                  ? channel_to
+                                  : glide(channel_from, channel_to, glide_per_frame_ * static_cast<float>(f + 1));
         // Linear steps between neighbouring frames: enough for clips near the device's rate.
         const int at = static_cast<int>(voice.position);
         const float frac = static_cast<float>(voice.position - at);
@@ -335,7 +449,7 @@ void Mixer::mix_voice(Voice& voice, float* out, int frames) {
             const int source_channel = c % clip_channels;
             float a = samples[at * clip_channels + source_channel];
             float b = next >= 0 ? samples[next * clip_channels + source_channel] : 0.0f;
-            out[f * channels + c] += (a + (b - a) * frac) * voice.gain;
+            out[f * channels + c] += (a + (b - a) * frac) * voice.gain[c] * channel;
         }
         voice.position += step;
     }

@@ -11,15 +11,24 @@
 // push, and the mix takes the whole queue with one swap; the mix reports the voices that ended the
 // same way. Clips are kept alive by the main thread until their voice is reported ended, so the
 // audio thread only reads clip memory and never allocates or frees.
+//
+// Every voice plays on a channel (music or effects), each with its own volume, so a player can turn
+// the music down and keep the effects. A voice also has a pan, -1 left to 1 right; the listener's
+// place lets the game turn a sound's position into a volume and a pan (see spatial.h).
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/spatial.h"
 #include "platform/core/world.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +37,30 @@ namespace ho {
 using VoiceId = std::uint64_t;  // 0 is no voice
 
 enum class MixerClock { game_frames, device, by_hand };
+
+enum class AudioChannel { music, effects };
+inline constexpr int audio_channel_count = 2;
+const char* to_string(AudioChannel channel);
+// "music" or "effects"; nothing for any other name.
+std::optional<AudioChannel> audio_channel_from(std::string_view name);
+
+// How a voice starts: its volume (0..1), pan, channel and whether it loops.
+struct VoiceStart {
+    float volume = 1.0f;
+    float pan = 0.0f;
+    AudioChannel channel = AudioChannel::effects;
+    bool loop = false;
+};
+
+// A playing voice as the main thread sees it, for the dump and the tests.
+struct VoiceInfo {
+    VoiceId id = 0;
+    std::string clip;
+    float volume = 0.0f;
+    float pan = 0.0f;
+    AudioChannel channel = AudioChannel::effects;
+    bool loop = false;
+};
 
 class Mixer : public Subsystem {
 public:
@@ -72,14 +105,32 @@ public:
     // ---- voices (main thread) ----
     // Returns 0, with a warning, when a null clip is given or all voices are busy.
     VoiceId play(ClipPtr clip, float volume, bool loop);
+    VoiceId play(ClipPtr clip, const VoiceStart& start);
+    // Starts every clip in the same mixed frame, so loops of different lengths stay locked together.
+    std::vector<VoiceId> play_together(const std::vector<std::pair<ClipPtr, VoiceStart>>& voices);
     void stop(VoiceId voice);
     void set_volume(VoiceId voice, float volume);
+    void set_volume_and_pan(VoiceId voice, float volume, float pan);
     // False once stopped or ended (an end is seen when the mix has reported it).
     bool is_playing(VoiceId voice);
     int playing_count();
     // Scales the whole mix (a sound setting); 0..1.
     void set_master_volume(float volume);
     float master_volume() const { return master_volume_; }
+    // Scales every voice on one channel; 0..1, 1 at start.
+    void set_channel_volume(AudioChannel channel, float volume);
+    float channel_volume(AudioChannel channel) const { return channel_volumes_[static_cast<int>(channel)]; }
+
+    // The voices playing now, oldest first, reckoned in game time (a one-shot for its length from
+    // the frame it started), so the list is the same in every run whatever the device's timing.
+    std::vector<VoiceInfo> voices();
+    // How many times each clip has started since the mixer was made, by clip name.
+    const std::map<std::string, int, std::less<>>& heard() const { return heard_; }
+
+    // ---- the listener ----
+    // Where the sounds are heard from (the camera, usually); main thread only.
+    void set_listener(const Listener& listener) { listener_ = listener; }
+    const Listener& listener() const { return listener_; }
 
     // ---- mixing ----
     // Only mix_into advances the voices from now on; closes the device.
@@ -87,32 +138,47 @@ public:
     // Mixes `frames` frames of interleaved stereo at sample_rate() into `out` (replacing what was
     // there), advancing every voice. Safe beside a running device, which waits meanwhile.
     void mix_into(float* out, int frames);
+    // On the game-frames clock, every frame's mixed samples (interleaved stereo) are handed here
+    // as they are made, in game time; how --audio-out writes a run's sound. Empty: nothing is handed.
+    using Output = std::function<void(const float* samples, int frames)>;
+    void set_output(Output output) { output_ = std::move(output); }
 
     void end_frame() override;
     void before_quit() override { close_device(); }
 
 private:
-    enum class CommandKind { play, stop, volume, master };
+    enum class CommandKind { play, stop, volume, master, channel };
     struct Command {
         CommandKind kind;
         VoiceId id = 0;
         const AudioClip* clip = nullptr;
         float volume = 1.0f;
+        float pan = 0.0f;
+        int channel = 0;
         bool loop = false;
+        bool keep_pan = false;  // a volume change that leaves the pan alone
     };
     struct Voice {
         VoiceId id = 0;  // 0: the slot is free
         const AudioClip* clip = nullptr;
         double position = 0.0;  // in the clip's frames
-        float gain = 0.0f;      // what is applied now
-        float target = 0.0f;    // where the gain glides to
+        float gain[2] = {0.0f, 0.0f};    // left and right, applied now
+        float target[2] = {0.0f, 0.0f};  // where each side glides to
+        float volume = 0.0f;             // the targets before the pan
+        float pan = 0.0f;
+        int channel = 0;
         bool loop = false;
         bool stopping = false;  // ends once the gain reaches 0
     };
     struct Live {
         ClipPtr clip;  // keeps the clip's memory valid while the mix may read it
         bool stopping = false;
+        VoiceStart start;  // volume and pan as last set
+        double game_seconds_left = 0.0;  // a one-shot's length still to play, in game time
     };
+
+    VoiceId start_voice(ClipPtr clip, const VoiceStart& start, std::vector<Command>& out);
+    void push_all(const std::vector<Command>& commands);
 
     static void device_callback(void* self, unsigned char* stream, int bytes);
     // The mix proper: runs on whatever drives the clock, never on two threads at once.
@@ -141,7 +207,11 @@ private:
     bool in_background_ = false;
     bool sdl_audio_started_ = false;
     float master_volume_ = 1.0f;
+    std::array<float, audio_channel_count> channel_volumes_{1.0f, 1.0f};
     bool warned_full_ = false;
+    std::map<std::string, int, std::less<>> heard_;
+    Listener listener_;
+    Output output_;
 
     // ---- shared, under mutex_ ----
     std::mutex mutex_;
@@ -156,6 +226,8 @@ private:
     int finished_count_ = 0;
     float master_gain_ = 1.0f;
     float master_target_ = 1.0f;
+    std::array<float, audio_channel_count> channel_gain_{1.0f, 1.0f};
+    std::array<float, audio_channel_count> channel_target_{1.0f, 1.0f};
     float glide_per_frame_ = 1.0f;
 
     std::atomic<long long> callbacks_{0};

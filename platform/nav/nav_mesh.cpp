@@ -124,7 +124,9 @@ public:
         triangles_.resize(static_cast<std::size_t>(count.back()));
         for (std::size_t t = 0; t < areas.size(); ++t)
             if (areas[t] != nav_area_none)
-                each_cell(t, [&](std::size_t cell_index) { triangles_[static_cast<std::size_t>(count[cell_index]++)] = static_cast<int>(t); });
+                each_cell(t, [&](std::size_t cell_index) {
+                    triangles_[static_cast<std::size_t>(count[cell_index]++)] = static_cast<int>(t);
+                });
     }
 
     // The highest ground under (x, z) between `y - below` and `y + above`, or `y` when there is none.
@@ -219,6 +221,115 @@ void lay_tile_corners(const GroundGrid& ground, const rcConfig& cfg, unsigned ch
     }
 }
 
+// Whether the bake can start: settings in range, and triangles that name corners which exist.
+bool bakeable(const NavGeometry& geometry, const NavBakeSettings& settings, const std::string& what) {
+    if (!sane(settings)) {
+        log_error("navigation mesh of {}: the bake settings are out of range; no mesh", what);
+        return false;
+    }
+    if (geometry.empty() || geometry.areas.size() * 3 != geometry.triangles.size()) {
+        log_error("navigation mesh of {}: no ground to walk on; no mesh", what);
+        return false;
+    }
+    const int vertex_count = static_cast<int>(geometry.vertices.size() / 3);
+    if (std::any_of(geometry.triangles.begin(), geometry.triangles.end(),
+                    [&](int i) { return i < 0 || i >= vertex_count; }) ||
+        std::any_of(geometry.vertices.begin(), geometry.vertices.end(), [](float v) { return !std::isfinite(v); })) {
+        log_error("navigation mesh of {}: a triangle names a corner that is missing or not a number; no mesh", what);
+        return false;
+    }
+    return true;
+}
+
+// The triangles rasterised into cells, filtered down to the spans an agent can stand on and move
+// between, and those eroded by the agent's radius.
+bool walkable_cells(BakeContext& ctx, const rcConfig& cfg, const NavGeometry& geometry,
+                    const std::vector<unsigned char>& areas, rcCompactHeightfield& compact, const std::string& what) {
+    Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
+    if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+        log_error("navigation mesh of {}: a grid of {} x {} cells is more than can be baked; no mesh", what, cfg.width,
+                  cfg.height);
+        return false;
+    }
+    rcRasterizeTriangles(&ctx, geometry.vertices.data(), static_cast<int>(geometry.vertices.size() / 3),
+                         geometry.triangles.data(), areas.data(), static_cast<int>(areas.size()), *solid,
+                         cfg.walkableClimb);
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, compact) ||
+        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, compact)) {
+        log_error("navigation mesh of {}: Recast could not lay out the walkable cells; no mesh", what);
+        return false;
+    }
+    return true;
+}
+
+bool split_regions(BakeContext& ctx, const rcConfig& cfg, rcCompactHeightfield& compact, const std::string& what) {
+    if (!rcBuildDistanceField(&ctx, compact) ||
+        !rcBuildRegions(&ctx, compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        log_error("navigation mesh of {}: Recast could not split the ground into regions; no mesh", what);
+        return false;
+    }
+    return true;
+}
+
+// The regions' outlines made into polygons, and the detail mesh that follows the ground's height
+// within each.
+bool make_polygons(BakeContext& ctx, const rcConfig& cfg, rcCompactHeightfield& compact, rcPolyMesh& polys,
+                   rcPolyMeshDetail& detail, const std::string& what) {
+    Owned<rcContourSet, rcFreeContourSet> contours(rcAllocContourSet());
+    if (!rcBuildContours(&ctx, compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours) ||
+        !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, polys) ||
+        !rcBuildPolyMeshDetail(&ctx, polys, compact, cfg.detailSampleDist, cfg.detailSampleMaxError, detail)) {
+        log_error("navigation mesh of {}: Recast could not make polygons of the ground; no mesh", what);
+        return false;
+    }
+    if (polys.npolys == 0) {
+        log_error("navigation mesh of {}: nothing is walkable; no mesh", what);
+        return false;
+    }
+    return true;
+}
+
+// The polygons as one Detour tile's bytes, its corners laid on the ground; none when they do not fit.
+std::vector<std::uint8_t> tile_bytes(const rcConfig& cfg, const NavBakeSettings& settings, const rcPolyMesh& polys,
+                                     const rcPolyMeshDetail& detail, const GroundGrid& ground,
+                                     const std::string& what) {
+    dtNavMeshCreateParams params{};
+    params.verts = polys.verts;
+    params.vertCount = polys.nverts;
+    params.polys = polys.polys;
+    params.polyAreas = polys.areas;
+    params.polyFlags = polys.flags;
+    params.polyCount = polys.npolys;
+    params.nvp = polys.nvp;
+    params.detailMeshes = detail.meshes;
+    params.detailVerts = detail.verts;
+    params.detailVertsCount = detail.nverts;
+    params.detailTris = detail.tris;
+    params.detailTriCount = detail.ntris;
+    params.walkableHeight = settings.agent_height;
+    params.walkableRadius = settings.agent_radius;
+    params.walkableClimb = settings.max_climb;
+    rcVcopy(params.bmin, polys.bmin);
+    rcVcopy(params.bmax, polys.bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size)) {
+        log_error("navigation mesh of {}: {} corners and {} polygons are more than one mesh holds; no mesh", what,
+                  polys.nverts, polys.npolys);
+        return {};
+    }
+    lay_tile_corners(ground, cfg, data);
+    std::vector<std::uint8_t> bytes(data, data + size);
+    dtFree(data);
+    return bytes;
+}
+
 }  // namespace
 
 void NavGeometry::add_triangle(const vec3& a, const vec3& b, const vec3& c, int area) {
@@ -253,99 +364,27 @@ NavMesh::~NavMesh() {
 
 std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavBakeSettings& settings,
                                        const std::string& what) {
-    if (!sane(settings)) {
-        log_error("navigation mesh of {}: the bake settings are out of range; no mesh", what);
-        return nullptr;
-    }
-    if (geometry.empty() || geometry.areas.size() * 3 != geometry.triangles.size()) {
-        log_error("navigation mesh of {}: no ground to walk on; no mesh", what);
-        return nullptr;
-    }
-    const int vertex_count = static_cast<int>(geometry.vertices.size() / 3);
-    if (std::any_of(geometry.triangles.begin(), geometry.triangles.end(),
-                    [&](int i) { return i < 0 || i >= vertex_count; }) ||
-        std::any_of(geometry.vertices.begin(), geometry.vertices.end(), [](float v) { return !std::isfinite(v); })) {
-        log_error("navigation mesh of {}: a triangle names a corner that is missing or not a number; no mesh", what);
-        return nullptr;
-    }
-
+    if (!bakeable(geometry, settings, what)) return nullptr;
     BakeContext ctx;
-    rcConfig cfg = recast_config(geometry, settings);
-    Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
-    if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        log_error("navigation mesh of {}: a grid of {} x {} cells is more than can be baked; no mesh", what, cfg.width,
-                  cfg.height);
-        return nullptr;
-    }
+    const rcConfig cfg = recast_config(geometry, settings);
     const std::vector<unsigned char> areas = triangle_areas(geometry, settings.max_slope);
-    rcRasterizeTriangles(&ctx, geometry.vertices.data(), vertex_count, geometry.triangles.data(), areas.data(),
-                         static_cast<int>(areas.size()), *solid, cfg.walkableClimb);
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
     Owned<rcCompactHeightfield, rcFreeCompactHeightfield> compact(rcAllocCompactHeightfield());
-    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact) ||
-        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact)) {
-        log_error("navigation mesh of {}: Recast could not lay out the walkable cells; no mesh", what);
-        return nullptr;
-    }
+    if (!walkable_cells(ctx, cfg, geometry, areas, *compact, what)) return nullptr;
     mark_volumes(ctx, geometry, *compact);
     const GroundGrid ground(geometry, areas);
     lay_cells_on_ground(ground, cfg, *compact);
-    if (!rcBuildDistanceField(&ctx, *compact) ||
-        !rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-        log_error("navigation mesh of {}: Recast could not split the ground into regions; no mesh", what);
-        return nullptr;
-    }
-    Owned<rcContourSet, rcFreeContourSet> contours(rcAllocContourSet());
+    if (!split_regions(ctx, cfg, *compact, what)) return nullptr;
+
     Owned<rcPolyMesh, rcFreePolyMesh> polys(rcAllocPolyMesh());
     Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> detail(rcAllocPolyMeshDetail());
-    if (!rcBuildContours(&ctx, *compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours) ||
-        !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *polys) ||
-        !rcBuildPolyMeshDetail(&ctx, *polys, *compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail)) {
-        log_error("navigation mesh of {}: Recast could not make polygons of the ground; no mesh", what);
-        return nullptr;
-    }
-    if (polys->npolys == 0) {
-        log_error("navigation mesh of {}: nothing is walkable; no mesh", what);
-        return nullptr;
-    }
+    if (!make_polygons(ctx, cfg, *compact, *polys, *detail, what)) return nullptr;
     lay_on_ground(ground, cfg, *polys, *detail);
     // A polygon's flags are its area's bit, so a query filter's include flags are an area mask.
-    for (int i = 0; i < polys->npolys; ++i) polys->flags[i] = static_cast<unsigned short>(nav_area_bit(polys->areas[i]));
+    for (int i = 0; i < polys->npolys; ++i)
+        polys->flags[i] = static_cast<unsigned short>(nav_area_bit(polys->areas[i]));
 
-    dtNavMeshCreateParams params{};
-    params.verts = polys->verts;
-    params.vertCount = polys->nverts;
-    params.polys = polys->polys;
-    params.polyAreas = polys->areas;
-    params.polyFlags = polys->flags;
-    params.polyCount = polys->npolys;
-    params.nvp = polys->nvp;
-    params.detailMeshes = detail->meshes;
-    params.detailVerts = detail->verts;
-    params.detailVertsCount = detail->nverts;
-    params.detailTris = detail->tris;
-    params.detailTriCount = detail->ntris;
-    params.walkableHeight = settings.agent_height;
-    params.walkableRadius = settings.agent_radius;
-    params.walkableClimb = settings.max_climb;
-    rcVcopy(params.bmin, polys->bmin);
-    rcVcopy(params.bmax, polys->bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size)) {
-        log_error("navigation mesh of {}: {} corners and {} polygons are more than one mesh holds; no mesh", what,
-                  polys->nverts, polys->npolys);
-        return nullptr;
-    }
-    lay_tile_corners(ground, cfg, data);
-    std::vector<std::uint8_t> bytes(data, data + size);
-    dtFree(data);
+    std::vector<std::uint8_t> bytes = tile_bytes(cfg, settings, *polys, *detail, ground, what);
+    if (bytes.empty()) return nullptr;
     std::string error;
     auto mesh = from_tile(std::move(bytes), error);
     if (!mesh) log_error("navigation mesh of {}: {}; no mesh", what, error);
@@ -365,19 +404,19 @@ std::unique_ptr<NavMesh> NavMesh::from_bytes(const std::vector<std::uint8_t>& by
         return nullptr;
     }
     auto align = [](long long n) { return (n + 3) & ~3LL; };
-    const long long counts[] = {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
-                                h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    const long long counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+                                h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
     if (std::any_of(std::begin(counts), std::end(counts), [](long long n) { return n < 0 || n > (1 << 24); }) ||
         h.polyCount == 0 || h.detailMeshCount != h.polyCount || h.offMeshConCount != 0) {
         error = "its counts are out of range";
         return nullptr;
     }
-    const long long expected = align(sizeof(dtMeshHeader)) + align(sizeof(float) * 3LL * h.vertCount) +
-                               align(sizeof(dtPoly) * 1LL * h.polyCount) + align(sizeof(dtLink) * 1LL * h.maxLinkCount) +
-                               align(sizeof(dtPolyDetail) * 1LL * h.detailMeshCount) +
-                               align(sizeof(float) * 3LL * h.detailVertCount) + align(4LL * h.detailTriCount) +
-                               align(sizeof(dtBVNode) * 1LL * h.bvNodeCount) +
-                               align(sizeof(dtOffMeshConnection) * 1LL * h.offMeshConCount);
+    const long long expected =
+        align(sizeof(dtMeshHeader)) + align(sizeof(float) * 3LL * h.vertCount) +
+        align(sizeof(dtPoly) * 1LL * h.polyCount) + align(sizeof(dtLink) * 1LL * h.maxLinkCount) +
+        align(sizeof(dtPolyDetail) * 1LL * h.detailMeshCount) + align(sizeof(float) * 3LL * h.detailVertCount) +
+        align(4LL * h.detailTriCount) + align(sizeof(dtBVNode) * 1LL * h.bvNodeCount) +
+        align(sizeof(dtOffMeshConnection) * 1LL * h.offMeshConCount);
     if (expected != static_cast<long long>(bytes.size())) {
         error = "its size does not match its counts";
         return nullptr;
@@ -499,9 +538,10 @@ NavPath NavMesh::find_path(const vec3& from, const vec3& to, int area_mask, floa
     float goal[3] = {end_at[0], end_at[1], end_at[2]};
     if (path[count - 1] != end) query_->closestPointOnPoly(path[count - 1], end_at, goal, nullptr);
     query_->findStraightPath(start_at, goal, path, count, corner_at, nullptr, nullptr, &corners, max_path_polygons);
-    for (int i = 0; i < corners; ++i) out.corners.emplace_back(corner_at[i * 3], corner_at[i * 3 + 1], corner_at[i * 3 + 2]);
+    for (int i = 0; i < corners; ++i)
+        out.corners.emplace_back(corner_at[i * 3], corner_at[i * 3 + 1], corner_at[i * 3 + 2]);
     out.status = path[count - 1] == end && !dtStatusDetail(status, DT_PARTIAL_RESULT) ? NavPathStatus::complete
-                                                                                       : NavPathStatus::partial;
+                                                                                      : NavPathStatus::partial;
     return out;
 }
 

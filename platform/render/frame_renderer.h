@@ -29,6 +29,7 @@
 namespace ho {
 
 class Camera;
+class Light;
 class Texture;
 class UiCanvas;
 class World;
@@ -69,7 +70,8 @@ public:
     static constexpr GLuint64 batch_wait_ns = 1'000'000'000;
 
     // Null, and the reason in `error`, when the shaders or the shadow map cannot be made.
-    static std::unique_ptr<FrameRenderer> create(GlProfile profile, std::string* error, const RenderQuality& quality = {});
+    static std::unique_ptr<FrameRenderer> create(GlProfile profile, std::string* error,
+                                                 const RenderQuality& quality = {});
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -159,14 +161,39 @@ private:
         bool drawn;
         bool casts;
     };
+    // The camera's and the sun's part in a frame, worked out once for all its passes. The shadow
+    // map's view and texel stay identity and nothing when no shadow is drawn.
+    struct FrameView {
+        const Camera* camera = nullptr;
+        const Light* sun = nullptr;
+        mat4 view_projection{1.0f};
+        vec3 to_sun{0.0f};
+        vec3 sun_color{0.0f};
+        mat4 light_view_projection{1.0f};
+        float texel_world = 0.0f;
+        float shadow_strength = 0.0f;
+    };
 
     FrameRenderer() = default;
     bool init(GlProfile profile, const RenderQuality& quality, std::string* error);
+    bool build_programs(GlProfile profile, std::string* error);
+    void locate_uniforms();
+    static void locate_lit_uniforms(LitProgram& lit);
     bool make_shadow_map(const RenderQuality& quality, std::string* error);
+    void make_white_texture();
+    void make_ui_buffers();
     GpuMesh* gpu_mesh(Mesh& mesh);
     void upload(GpuMesh& entry, const PackedMesh& data);
     // Reads a held mesh's data back into it and lets its GL objects go.
     void release(GpuMesh& entry);
+    // Fills items_ with what the frame draws or casts a shadow with; whether anything casts.
+    bool collect_items(World& world, const FrameView& view);
+    // Fits the shadow map to the view, into `view`, and draws the casters into it.
+    void draw_shadow_map(FrameView& view, const RenderEnvironment& env, float aspect);
+    void set_lit_uniforms(const FrameView& view, const RenderEnvironment& env);
+    // The lit scene; with `band_clip`, only what reaches into the band it is the clip space of.
+    void draw_lit(const FrameView& view, const std::optional<mat4>& band_clip);
+    void draw_sky(const FrameView& view, const RenderEnvironment& env);
     void draw(const GpuMesh& mesh);
     // Under a software rasteriser: hands the batch drawn so far on, once the one before it is done.
     void send_work_on();

@@ -227,9 +227,10 @@ TEST_P(FollowCameraWalls, AWallBetweenPullsTheCameraInFrontOfItAtOnce) {
     const ho::vec3 expected = {0.0f, 0.0f, -c.ends};
     EXPECT_NEAR(smooth->maxCameraDistance, max, 1e-5f);
     EXPECT_TRUE(near(camera_position(), c.camera_at, 1e-3f));
-    if (c.camera_at.y > 0.0f)
+    if (c.camera_at.y > 0.0f) {
         EXPECT_GE(glm::dot(camera_object->transform().forward(), ho::unit_or_zero(-c.camera_at)), 0.7f)
             << "off its target the camera still looks toward the squirrel";
+    }
     EXPECT_TRUE(near(target()->transform().position(), expected, 1e-3f));
     EXPECT_EQ(smooth->hitInfo.object, wall);
 

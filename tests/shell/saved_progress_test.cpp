@@ -37,7 +37,7 @@ TEST(SavedProgress, EveryKeyIsListedWithItsType) {
         {"unlock4", game::KeyType::integer}, {"selectedsquirrel", game::KeyType::integer},
         {"music", game::KeyType::real},      {"Screen_on", game::KeyType::integer},
         {"Nuts", game::KeyType::integer},    {"health", game::KeyType::real},
-        {"watergain", game::KeyType::real},
+        {"watergain", game::KeyType::real},  {"sound", game::KeyType::real},
     };
     for (const auto& [key, type] : expected) {
         auto found = game::key_type(key);

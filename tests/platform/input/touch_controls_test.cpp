@@ -99,7 +99,9 @@ TEST_F(TouchControlsTest, EverySourceFeedsTheSameControls) {
         }
         frame();
         EXPECT_NEAR(input.axis("Vertical"), 0.75f, 1e-4f) << c.name;
-        if (c.source != ho::InputSource::touch) EXPECT_TRUE(input.key(ho::KeyCode::Space)) << c.name;
+        if (c.source != ho::InputSource::touch) {
+            EXPECT_TRUE(input.key(ho::KeyCode::Space)) << c.name;
+        }
         input.release_all(c.source);
         if (c.source == ho::InputSource::touch) touch(0, 0, TouchPhase::up, 5);
         frame();
