@@ -88,6 +88,15 @@ void AdsController::start() {
     });
     app_state_subscription_ =
         network.subscribe_app_state([&network, self](ho::AppState state) { app_state_changed(network, self, state); });
+    consent_personalised_ = ho::consent(world()).personalised_ads_allowed();
+}
+
+void AdsController::update() {
+    if (_instance.get() != this) return;
+    const bool personalised = ho::consent(world()).personalised_ads_allowed();
+    if (personalised == consent_personalised_) return;
+    consent_personalised_ = personalised;
+    reload_for_consent();
 }
 
 void AdsController::HandleInitCompleteAction(ho::PrimaryAdNetwork& network, const ho::Ref<AdsController>& self,
@@ -193,6 +202,19 @@ void AdsController::RequestBannerAdRectangle() {
     if (!bannerViewRec) return;
     attach_rectangle_events(*bannerViewRec);
     bannerViewRec->load(CreateAdRequest());
+}
+
+void AdsController::reload_for_consent() {
+    // A load of a view that has one already swaps the new advert in where the old one was.
+    if (bannerView) bannerView->load(CreateAdRequest());
+    if (bannerViewRec) bannerViewRec->load(CreateAdRequest());
+    if (!bannerView && ho::secondary_ads(world()).is_initialized())
+        if (auto* secondary = find_one<wiring::SecondaryBannerAd>(world())) secondary->LoadBanner();
+    // One on screen is left to finish; its close asks for the next.
+    if (interstitialAd && interstitialAd->can_show()) RequestAndLoadInterstitialAd();
+    if (rewardedAd && rewardedAd->can_show()) RequestAndLoadRewardedAd();
+    if (rewardedInterstitialAd && rewardedInterstitialAd->can_show()) RequestAndLoadRewardedInterstitialAd();
+    if (appOpenAd && appOpenAd->can_show()) RequestAndLoadAppOpenAd();
 }
 
 void AdsController::ShowBanner() {

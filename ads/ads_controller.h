@@ -82,6 +82,7 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;
     void on_destroy() override;
 
     // ---- banners ----
@@ -154,6 +155,12 @@ private:
 
     ho::PrimaryAdNetwork& primary();
     std::chrono::system_clock::time_point local_now() const;
+
+    // An advert carries the consent's answer as it was at its request: when the answer changes what
+    // adverts may be (the player chose, or asked to choose again), the banners and the full-screen
+    // adverts held for later are asked for again.
+    void reload_for_consent();
+    bool consent_personalised_ = false;
 
     int app_state_subscription_ = 0;
 };

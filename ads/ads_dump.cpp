@@ -10,17 +10,27 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-json dump_banner(const std::shared_ptr<ho::BannerView>& banner) {
+// Whether the banner on screen of that network and size was served personalised; null when none shows.
+json shown_personalised(ho::World& world, ho::AdNetwork network, std::optional<ho::AdSize> size = std::nullopt) {
+    for (const ho::ShownBanner& shown : ho::ad_services(world).banners())
+        if (shown.network == network && (!size || shown.size == *size)) return shown.personalised;
+    return nullptr;
+}
+
+json dump_banner(ho::World& world, const std::shared_ptr<ho::BannerView>& banner) {
     if (!banner) return nullptr;
-    return {{"shown", banner->visible()}, {"position", ho::to_string(banner->position())}, {"network", "primary"}};
+    return {{"shown", banner->visible()},
+            {"position", ho::to_string(banner->position())},
+            {"network", "primary"},
+            {"personalised", banner->visible() ? shown_personalised(world, ho::AdNetwork::primary, banner->size()) : json()}};
 }
 
 // Without a main banner of its own the controller shows the secondary network's.
 json dump_main_banner(ho::World& world, const AdsController& controller) {
-    if (controller.bannerView) return dump_banner(controller.bannerView);
-    for (const ho::ShownBanner& shown : ho::ad_services(world).banners())
-        if (shown.network == ho::AdNetwork::secondary) return {{"shown", true}, {"position", nullptr}, {"network", "secondary"}};
-    return nullptr;
+    if (controller.bannerView) return dump_banner(world, controller.bannerView);
+    const json personalised = shown_personalised(world, ho::AdNetwork::secondary);
+    if (personalised.is_null()) return nullptr;
+    return {{"shown", true}, {"position", nullptr}, {"network", "secondary"}, {"personalised", personalised}};
 }
 
 json dump_overlays(const AdsController& c) {
@@ -73,13 +83,14 @@ json dump_ads(ho::World& world) {
     ho::AdServices& services = ho::ad_services(world);
     return {{"initialised", {{"primary", services.primary().initialized()}, {"secondary", services.secondary().is_initialized()}}},
             {"banner", dump_main_banner(world, *controller)},
-            {"banner_rect", dump_banner(controller->bannerViewRec)},
+            {"banner_rect", dump_banner(world, controller->bannerViewRec)},
             {"overlays", dump_overlays(*controller)},
             {"showing", dump_showing(world)},
             {"held", dump_held(*controller)},
             {"app_open_expires", dump_app_open_expiry(*controller)},
             {"consent", ho::to_string(services.consent().status())},
-            {"consent_choice", ho::to_string(services.consent().choice())}};
+            {"consent_choice", ho::to_string(services.consent().choice())},
+            {"personalised", services.last_request_personalised() ? json(*services.last_request_personalised()) : json()}};
 }
 
 }  // namespace game

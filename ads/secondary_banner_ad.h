@@ -18,7 +18,7 @@ public:
     std::string _adUnitId;
 
     void start() override;
-    void LoadBanner();
+    void LoadBanner() override;
     void ShowBannerAd() override;
     void HideBannerAd();
 };

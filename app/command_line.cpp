@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/install_layout.h"
+#include "app/store_place.h"
 #include "platform/core/time.h"
 
 #include <CLI/CLI.hpp>
@@ -20,18 +22,25 @@ std::optional<CommandLineExit> check_files(const RunOptions& options) {
     return std::nullopt;
 }
 
+std::string store_footer() {
+    return "With no --prefs, a plain windowed start keeps the player's progress in " + describe_player_store() +
+           "; a run with --headless, --script, --autopilot, --autopilot-loop, --level, --pref, --frames or "
+           "--screenshot uses a fresh store in a temporary folder, removed at its end.";
+}
+
 }  // namespace
 
 std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const char* const* argv) {
     RunOptions options;
-    options.content_dir = HO_DEFAULT_CONTENT_DIR;
     std::vector<std::string> prefs;
 
     CLI::App app{"Hollow Oak: a squirrel's life in the woodland", "hollowoak"};
+    app.set_version_flag("--version", std::string("hollowoak ") + HO_VERSION, "print the game's version and exit");
+    app.footer(store_footer());
     app.add_flag("--headless", options.headless, "run without a window, audio device or display");
     app.add_option("--frames", options.frames, "run frames 0 to N-1, then stop")->check(CLI::Range(1, INT_MAX));
     app.add_option("--fps", options.fps, "frames per second of game time in headless mode")->check(CLI::Range(lowest_fps, 1000));
-    app.add_option("--prefs", options.prefs_file, "the preference store's file");
+    app.add_option("--prefs", options.prefs_file, "the preference store's file (see below for where it is otherwise)");
     app.add_option("--pref", prefs, "store KEY=VALUE before the first frame, with the key's own type");
     app.add_option("--scene", options.scene, "start in this scene (0, 1 or a name) instead of the menu");
     app.add_option("--level", options.level, "store \"levelload\" = L before the first frame")->check(CLI::Range(0, 9));
@@ -46,7 +55,9 @@ std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const cha
     app.add_flag("--autopilot", options.autopilot, "play the staged level through the player's controls");
     app.add_flag("--autopilot-loop", options.autopilot_loop,
                  "the autopilot plays on, level after level, through NEXT, RESTART and the menu");
-    app.add_option("--content", options.content_dir, "the authored content folder")->check(CLI::ExistingDirectory);
+    app.add_option("--content", options.content_dir,
+                   "the authored content folder (found beside the installed game, else in the source folder)")
+        ->check(CLI::ExistingDirectory);
 
     try {
         app.parse(argc, argv);
@@ -57,6 +68,7 @@ std::variant<RunOptions, CommandLineExit> parse_command_line(int argc, const cha
         return CommandLineExit{code == 0 ? 0 : 2, message};
     }
 
+    if (options.content_dir.empty()) options.content_dir = default_content_folder().string();
     for (const auto& entry : prefs) {
         std::size_t eq = entry.find('=');
         if (eq == std::string::npos || eq == 0)

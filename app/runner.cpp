@@ -2,8 +2,10 @@
 
 #include "app/autopilot/autopilot.h"
 #include "app/dump.h"
+#include "app/game_icon.h"
 #include "app/game_components.h"
 #include "app/input_recorder.h"
+#include "app/install_layout.h"
 #include "app/script.h"
 #include "platform/ads/ad_services.h"
 #include "platform/content/scene_library.h"
@@ -12,7 +14,6 @@
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
-#include "platform/device/user_data.h"
 #include "platform/nav/navigation.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
@@ -23,6 +24,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/window.h"
+#include "platform/ui/font.h"
 #include "shell/game_settings.h"
 #include "shell/saved_progress.h"
 #include "sound/sound_director.h"
@@ -60,14 +62,14 @@ bool apply_settings(ho::World& world, const RunOptions& options) {
     return true;
 }
 
-void open_store(ho::World& world, const RunOptions& options) {
-    std::filesystem::path file =
-        options.prefs_file ? std::filesystem::path(*options.prefs_file) : ho::user_data_folder() / "prefs.db";
-    world.service<ho::Prefs>().use(ho::PrefStore::open(file));
-    // Baked navigation meshes are kept beside the store, so a second load of a level reads its mesh.
-    world.service<ho::Navigation>().set_cache_folder(file.parent_path() / "navmesh");
+void open_store(ho::World& world, const StorePlace& place) {
+    auto& prefs = world.service<ho::Prefs>();
+    prefs.use(place.store_file.empty() ? ho::PrefStore::in_memory() : ho::PrefStore::open(place.store_file));
+    // A second load of a level reads its mesh instead of baking it again.
+    world.service<ho::Navigation>().set_cache_folder(place.nav_cache);
     // The consent service keeps the player's answer in its own file beside the store.
-    ho::ad_services(world).set_consent_file(ho::AdServices::consent_file_beside(file));
+    if (!place.store_file.empty())
+        ho::ad_services(world).set_consent_file(ho::AdServices::consent_file_beside(place.store_file));
 }
 
 // --pref KEY=VALUE with the key's own type; returns what is wrong, or nothing.
@@ -162,12 +164,18 @@ int print_dump(ho::World& world) {
 }  // namespace
 
 int prepare_world(ho::World& world, const RunOptions& options) {
+    return prepare_world(world, options, choose_store_place(options));
+}
+
+int prepare_world(ho::World& world, const RunOptions& options, const StorePlace& place) {
+    const std::filesystem::path content =
+        options.content_dir.empty() ? default_content_folder() : std::filesystem::path(options.content_dir);
     register_game_components(ho::Registry::global());
     install_services(world);
     // The sounds are made while the scene loads, not when their first play asks for them.
-    install_sound(world, options.content_dir);
+    install_sound(world, content);
     if (!apply_settings(world, options)) return 1;
-    open_store(world, options);
+    open_store(world, place);
 
     ho::PrefStore& store = ho::prefs(world);
     for (const auto& [key, value] : options.prefs) {
@@ -179,7 +187,9 @@ int prepare_world(ho::World& world, const RunOptions& options) {
     if (options.level) progress(world).set(keys::levelload, *options.level);
     apply_player_settings(world);
 
-    auto library = ho::SceneLibrary::open(options.content_dir);
+    ho::log_info("content from {}", content.string());
+    ho::UiFont::use_file(font_file(content));
+    auto library = ho::SceneLibrary::open(content);
     if (!library) return 1;
     // The world's scene builder holds its own copy of the library.
     library->attach(world);
@@ -337,6 +347,7 @@ int run_windowed(ho::World& world, const RunOptions& options, std::optional<Scri
     window_options.fullscreen = read_game_settings(world).fullscreen;
     auto window = ho::Window::create(window_options);
     if (!window) return 1;
+    window->set_icon(paint_game_icon(64));
     // On a desktop the left button stands in for a finger, so the on-screen buttons can be clicked.
     window->input_translator().set_mouse_as_touch(true);
     auto& renderer = world.service<ho::Renderer>();
@@ -396,9 +407,11 @@ int run(const RunOptions& options) {
     if (exit_code != 0) return exit_code;
 
     std::ofstream record_file;  // outlives the world, whose recorder writes into it
-    ho::WavWriter audio_out;    // outlives the world too: its mixer writes into it
+    const StorePlace place = choose_store_place(options);
+    ScratchFolder scratch(place.scratch);  // outlives the world, whose store is in it
+    ho::WavWriter audio_out;               // outlives the world too: its mixer writes into it
     ho::World world;
-    if (int code = prepare_world(world, options); code != 0) return code;
+    if (int code = prepare_world(world, options, place); code != 0) return code;
     if (options.record && !start_recording(world, options, record_file)) return 2;
     if (options.autopilot || options.autopilot_loop) {
         auto& pilot = world.service<Autopilot>();

@@ -3,6 +3,7 @@
 // (windowed or headless, with a script), and reports at exit.
 
 #include "app/command_line.h"
+#include "app/store_place.h"
 
 namespace ho {
 class World;
@@ -16,7 +17,9 @@ int run(const RunOptions& options);
 int run_main(int argc, const char* const* argv);
 
 // The world as the runner prepares it (services, content, stored values); for tests that drive
-// frames themselves. Returns an exit code other than 0 when the options cannot be met.
+// frames themselves. Returns an exit code other than 0 when the options cannot be met. Give
+// `prefs_file`: without it a developer's run gets a temporary store nobody removes.
 int prepare_world(ho::World& world, const RunOptions& options);
+int prepare_world(ho::World& world, const RunOptions& options, const StorePlace& place);
 
 }  // namespace game

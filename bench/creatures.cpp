@@ -16,9 +16,9 @@
 //
 // The machine is shared and wall times wander: run the two interleaved and read medians, e.g.
 //   bench_creatures --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
-// and for steadier figures count instructions and cache misses of the frames alone:
-//   valgrind --tool=callgrind --cache-sim=yes --LL=1048576,16,64 \
-//     --toggle-collect='(anonymous namespace)::Ours::frame*' bench_creatures \
+// and for steadier figures count instructions and cache misses of the frames alone (one command):
+//   valgrind --tool=callgrind --cache-sim=yes --LL=1048576,16,64
+//     --toggle-collect='(anonymous namespace)::Ours::frame*' bench_creatures
 //     --benchmark_filter='Ours/1000$' --benchmark_min_time=0.001
 // (one iteration after the 50 frames under way: 51 frames; Bare for the other side).
 

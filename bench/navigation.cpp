@@ -232,7 +232,7 @@ BENCHMARK(BM_LevelBake)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_LevelCacheRead(benchmark::State& state) {
     const ho::NavGeometry g = level().surface->collect_geometry();
     const ho::NavBakeSettings settings = level().surface->settings();
-    const std::filesystem::path folder = bench_folder() / "navmesh";
+    const std::filesystem::path folder = level().world.service<ho::Navigation>().cache_folder();
     bool from_cache = true;
     for (auto _ : state) from_cache &= ho::load_or_bake_nav_mesh(g, settings, folder, "level").from_cache;
     if (!from_cache) state.SkipWithError("the cache was not read");

@@ -379,7 +379,12 @@ void Player::pass(bool& entered, const ho::Ref<ho::Object>& exit_point, const ho
 
 void Player::on_trigger_enter(ho::Collider& other) {
     ho::Object& volume = other.object();
-    if (volume.compare_tag("Terrain")) on_ground_this_step_ = true;
+    // The first step on the ground is an enter, not a stay: the detach control, shown until the
+    // squirrel first touches down, goes then, or a level started on that step would show it.
+    if (volume.compare_tag("Terrain")) {
+        on_ground_this_step_ = true;
+        set_shown(De_Attach, false, "De_Attach");
+    }
     if (volume.compare_tag("enter"))
         pass(On_enter, Point_Exit, Point_Entr);
     else if (volume.compare_tag("enter2"))

@@ -1,20 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game builds and runs with. Quick when everything is already there.
+# Installs the Debian packages for what the caller is about to do, and is quick when they are all
+# there already:
+#
+#   scripts/setup.sh [PURPOSE...]      play (the default): build and run the game (scripts/play.sh)
+#                                      develop: play's, and the tests, benchmarks, fuzzing and
+#                                      measuring tools (scripts/test.sh)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libsdl2-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev libimgui-dev libstb-dev
-  nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev libvorbis-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core
-  clang clang-format libclang-rt-14-dev
-  time python3 sox
-  xvfb
-)
+# One list a purpose; a purpose may name another's (@play) to take its packages too.
+packages_for() {
+  case "$1" in
+    play)
+      echo build-essential cmake ninja-build pkg-config \
+           libsdl2-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev libimgui-dev libstb-dev \
+           nlohmann-json3-dev libfmt-dev libcli11-dev libsqlite3-dev libvorbis-dev \
+           libgl1-mesa-dri libegl-mesa0 ;;
+    develop)
+      echo @play libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev \
+           time python3 sox desktop-file-utils xvfb ;;
+    *) return 1 ;;
+  esac
+}
+purposes="play develop"
+
+packages=()
+add_purpose() {
+  local list
+  if ! list=$(packages_for "$1"); then
+    echo "setup: no purpose '$1'; the purposes are: $purposes" >&2
+    exit 2
+  fi
+  for p in $list; do
+    case "$p" in
+      @*) add_purpose "${p#@}" ;;
+      *) packages+=("$p") ;;
+    esac
+  done
+}
+[ $# -gt 0 ] || set -- play
+for purpose in "$@"; do add_purpose "$purpose"; done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

@@ -188,6 +188,7 @@ public:
 // The secondary network's adapters, as the controller uses them.
 class SecondaryBannerAd : public ho::Component {
 public:
+    virtual void LoadBanner() = 0;
     virtual void ShowBannerAd() = 0;
 };
 class SecondaryIntertisial : public ho::Component {

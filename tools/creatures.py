@@ -200,8 +200,8 @@ def arena():
 
 # ---- the woodland ----
 
-# Where levels 1-3 take the squirrel (content/routes), as straight legs: the rabbits keep well clear,
-# so a scripted run never startles one into its way.
+# Where the autopilot takes the squirrel in levels 1-3 (the level scene's spots and food), as straight
+# legs: the rabbits keep well clear, so a recorded run never startles one into its way.
 ROUTES = [
     [(-30, -50), (51, -31), (55, -30)],
     [(52, -62), (53.5, -58.5), (56, -58.4), (70, -60)],

@@ -105,6 +105,20 @@ def food(scene_objects, name, kind, x, z):
     return item
 
 
+def spot(name, x, z):
+    """A named place the autopilot steers by (its plans name them): an empty object, read for its X
+    and Z only, as the squirrel's own height is the ground's."""
+    return {"name": name, "position": [x, 0, z]}
+
+
+def spot_by_tree(tree, yaw, name, x, z):
+    """A spot as a child of a tree at `tree` turned by `yaw`, so it stays by the tree if the tree
+    moves: the world's (x, z) in the tree's own frame."""
+    dx, dz = x - tree[0], z - tree[1]
+    a = math.radians(yaw)
+    return spot(name, round(dx * math.cos(a) - dz * math.sin(a), 3), round(dx * math.sin(a) + dz * math.cos(a), 3))
+
+
 def mark(name, x, z, color, size=(1.2, 0.08, 1.2), y=0.05, mesh="cylinder", active=True):
     """A glowing disc or post: what the hint objects look like in the world."""
     return on_ground({"name": name, "active": active, "position": [x, y, z], "components": [
@@ -131,6 +145,11 @@ def level5():
         mark("Home Mark", home[0], home[1], BLUE, active=False),
         mark("Home Glow", home[0], home[1], [1.0, 0.85, 0.3], size=(2.4, 0.04, 2.4), y=0.03),
         mark("Pointer", 53.1, -30.7, [1.0, 0.85, 0.3], size=(0.25, 1.6, 0.25), y=1.6, mesh="cone"),
+        # The scorpion bitten from its far side (from hers she stands in the way), then home with her
+        # along the path and past the doorway, so she stops by the home point.
+        spot("Far Side Of The Scorpion", 23, -36.5),
+        spot("Path Home", 40, -34),
+        spot("Past The Home Point", 53.4, -30.6),
     ], "start": (-28, -46), "director": {
         "partner_lvl5": "Level 5/Partner", "scor": "Level 5/Scorpion", "Clear_point": "Level 5/Home Point",
         "effect": "Level 5/Home Glow", "objec": "Level 5/Home Mark", "pointer": "Level 5/Pointer",
@@ -225,6 +244,8 @@ def level8():
         enemy(8, "Snake At The Oak", "snake", 62, -35, yaw=300),
         enemy(8, "Scorpion At The Oak", "scorpion", 63, -25, yaw=240),
         point("Goal", -43.29, 28.97),
+        # The way over the wood keeps clear of the two at the Hollow Oak.
+        spot("Over The Wood", 10, -12),
         level8_cut_scene(),
     ], "start": (49.82, -29.89), "director": {"partner_lvl8": "Level 8/Partner", "last_point_lvl8": "Level 8/Goal",
                                               "level8__timeline": "Level 8/Cut-scene", "skipp": SKIP_8},
@@ -251,6 +272,8 @@ def level10():
         enemy(10, "Snake", "snake", -25.3, -39.2, yaw=250, attack_power=1.0),
         enemy(10, "Mouse", "mouse", -28.7, -39.0, yaw=120, attack_power=1.0),
         enemy(10, "Cat", "cat", -27.2, -42.0, yaw=0, attack_power=1.0),
+        # The cat bitten from its own side, as she stands between.
+        spot("Far Side Of The Cat", -22.5, -40.5),
     ], "start": (-20, -5), "director": {"partner_lvl10": "Level 10/Partner", "enemy_1": "Level 10/Snake",
                                         "enemy_2": "Level 10/Mouse", "enemy_3": "Level 10/Cat"},
         "targets": ["Level 10/Snake", "Level 10/Mouse", "Level 10/Cat"]}
@@ -295,6 +318,13 @@ def put_child(parent, child, before=None):
     parent["children"] = kids
 
 
+def hollow_spots(tree, yaw, door_step, trunk_foot):
+    """Where the autopilot goes into a hollow tree: the door step, where the navigation mesh ends
+    before the door, and the trunk's foot below the passage, which it climbs from. The hollow
+    itself is the passage's inside."""
+    return [spot_by_tree(tree, yaw, "Door Step", *door_step), spot_by_tree(tree, yaw, "Trunk Foot", *trunk_foot)]
+
+
 def main():
     with open(SCENE) as f:
         d = json.load(f)
@@ -309,6 +339,12 @@ def main():
     # contacts the earlier levels' recorded runs there were played with.
     put_child(find(objects, "Hollow Oak"), feeding_spot(6, (0, 5.1, 0), active=False), before="House")
     put_child(find(objects, "New Home Tree/New Home"), feeding_spot(9, (0, 5.1, 0)), before="New Home House")
+    for child in hollow_spots(OAK, OAK_YAW, (50.2, -31.3), (53.1, -30.7)):
+        put_child(find(objects, "Hollow Oak"), child)
+    for child in hollow_spots(NEW_HOME, NEW_HOME_YAW, (-39.9, 27.0), (-42.3, 28.35)):
+        put_child(find(objects, "New Home Tree/New Home"), child)
+    # Level 2's drink: the river's edge south-east of the bank's food.
+    put_child(find(objects, "Level 2"), spot("Water's Edge", 70, -60))
     # The woodland's waiting enemies were placeholders until the levels had their own.
     d["objects"] = objects = [o for o in objects if o["name"] != "Enemies"]
 

@@ -365,8 +365,10 @@ def world_objects():
                  {"time": 120, "position": [10, 2.6, -9]},
                  {"time": 180, "position": [3, 2.2, -12]},
                  {"time": 240, "position": [-7, 2.4, -13]}]}]}}]},
+        # The music itself is the sound director's, on the music channel; this source keeps the
+        # clicks the menu's code plays through it.
         {"name": "Menu Music", "active": False, "components": [{"class": "AudioSource", "fields": {
-            "clip": "music", "loop": True, "volume": 0.6}}]},
+            "play_on_awake": False}}]},
         {"name": "Menu Sounds", "components": [{"class": "AudioSource", "fields": {"play_on_awake": False}}]},
     ] + ads_scene_objects.menu_objects()
     stage = {"name": "Stage", "children": []}

@@ -66,7 +66,8 @@ Mesh bush_mesh(std::uint32_t seed, float size, bool berries) {
                    glm::translate(mat4(1.0f), center));
         if (!berries) continue;
         for (int b = 0; b < 4; ++b) {
-            const vec3 d = safe_normalize(vec3(rng.range(-1.0f, 1.0f), rng.range(0.1f, 1.0f), rng.range(-1.0f, 1.0f)));
+            const float dz = rng.range(-1.0f, 1.0f), dy = rng.range(0.1f, 1.0f), dx = rng.range(-1.0f, 1.0f);
+            const vec3 d = safe_normalize(vec3(dx, dy, dz));
             const vec3 p = center + d * vec3(r, r * 0.82f, r) * 0.95f;
             const vec4 red = jitter(vec4{0.80f, 0.12f, 0.14f, 1.0f}, 0.1f, rng);
             out.append(blob(vec3(0.045f * size), 0, 0.0f, 1u, [&](const vec3&, const vec3&) { return red; }),
@@ -78,7 +79,8 @@ Mesh bush_mesh(std::uint32_t seed, float size, bool berries) {
 
 Mesh rock_mesh(std::uint32_t seed, float size) {
     Rng rng(mix_seed(seed, 401));
-    const vec3 radii = vec3(rng.range(0.45f, 0.55f), rng.range(0.32f, 0.45f), rng.range(0.38f, 0.5f)) * size;
+    const float rz = rng.range(0.38f, 0.5f), ry = rng.range(0.32f, 0.45f), rx = rng.range(0.45f, 0.55f);
+    const vec3 radii = vec3(rx, ry, rz) * size;
     const vec4 base = mix(stone, stone_warm, rng.uniform());
     Rng faces = rng.fork(1);
     const Mesh body = blob(radii, 1, 0.22f, seed * 13u + 5u, [&](const vec3&, const vec3& n) {

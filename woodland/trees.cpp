@@ -334,7 +334,8 @@ void add_crown(FlatBuilder& out, const TreeShape& s, Rng& rng) {
         const vec3 d = direction_from(yaw, elevation);
         const vec3 center = s.crown_center + d * s.crown_radii * rng.range(0.45f, 0.62f);
         const float size = rng.range(0.42f, 0.58f);
-        vec3 radii = s.crown_radii * size * vec3(rng.range(0.9f, 1.1f), rng.range(0.75f, 0.95f), rng.range(0.9f, 1.1f));
+        const float rz = rng.range(0.9f, 1.1f), ry = rng.range(0.75f, 0.95f), rx = rng.range(0.9f, 1.1f);
+        vec3 radii = s.crown_radii * size * vec3(rx, ry, rz);
         if (birch) radii.y *= 1.25f;
         add_leaf_blob(out, center, radii, leaf_color(s, rng), seed++, rng);
     }
@@ -411,19 +412,26 @@ void size_up(TreeShape& s, const KindDefaults& d, Rng& rng) {
     s.flare = d.flare;
     s.sides = d.sides;
 
+    // Each crown's draws named in turn (see Rng): z, then y, then x.
     switch (options.kind) {
-        case TreeKind::oak:
-            s.crown_radii = vec3(rng.range(2.9f, 3.4f), rng.range(2.2f, 2.6f), rng.range(2.9f, 3.4f));
+        case TreeKind::oak: {
+            const float rz = rng.range(2.9f, 3.4f), ry = rng.range(2.2f, 2.6f), rx = rng.range(2.9f, 3.4f);
+            s.crown_radii = vec3(rx, ry, rz);
             s.crown_center = vec3(0.0f, s.height + 0.2f, 0.0f);
             break;
-        case TreeKind::birch:
-            s.crown_radii = vec3(rng.range(1.6f, 1.9f), rng.range(2.3f, 2.8f), rng.range(1.6f, 1.9f));
+        }
+        case TreeKind::birch: {
+            const float rz = rng.range(1.6f, 1.9f), ry = rng.range(2.3f, 2.8f), rx = rng.range(1.6f, 1.9f);
+            s.crown_radii = vec3(rx, ry, rz);
             s.crown_center = vec3(0.0f, s.height - 0.2f, 0.0f);
             break;
-        case TreeKind::pine:
-            s.crown_radii = vec3(rng.range(2.0f, 2.5f), s.height * 0.5f, rng.range(2.0f, 2.5f));
+        }
+        case TreeKind::pine: {
+            const float rz = rng.range(2.0f, 2.5f), rx = rng.range(2.0f, 2.5f);
+            s.crown_radii = vec3(rx, s.height * 0.5f, rz);
             s.crown_center = vec3(0.0f, s.height * 0.6f + 0.8f, 0.0f);
             break;
+        }
         case TreeKind::hollow_oak:
             s.crown_radii = vec3(6.0f, 3.4f, 6.0f);
             s.crown_center = vec3(0.0f, s.height + 1.0f, 0.0f);
@@ -508,7 +516,8 @@ void add_twigs(TreeShape& s, const KindDefaults& d, Rng& rng) {
         const float h = rng.range(0.7f, 0.95f) * s.height;
         const float length = s.hollow ? rng.range(2.6f, 3.6f) : rng.range(1.1f, 1.9f);
         limb.base = vec3(0.0f, h, 0.0f);
-        limb.tip = limb.base + direction_from(rng.range(0.0f, 2.0f * pi), rng.range(35.0f, 60.0f) * degrees) * length;
+        const float pitch = rng.range(35.0f, 60.0f) * degrees, yaw = rng.range(0.0f, 2.0f * pi);
+        limb.tip = limb.base + direction_from(yaw, pitch) * length;
         limb.base_radius = s.hollow ? 0.22f : std::max(0.05f, 0.35f * s.trunk_radius_at(h));
         limb.tip_radius = s.hollow ? 0.08f : 0.03f;
         s.twigs.push_back(limb);

@@ -151,15 +151,18 @@ void add_tuft(FlatBuilder& out, const vec3& base, Rng& rng) {
     for (int i = 0; i < blades; ++i) {
         const float a = rng.range(0.0f, 2.0f * pi);
         const vec3 side(std::cos(a) * 0.035f, 0.0f, std::sin(a) * 0.035f);
-        const vec3 lean(rng.range(-0.08f, 0.08f), rng.range(0.16f, 0.32f), rng.range(-0.08f, 0.08f));
-        const vec3 foot = base + vec3(rng.range(-0.06f, 0.06f), -0.02f, rng.range(-0.06f, 0.06f));
+        const float lz = rng.range(-0.08f, 0.08f), ly = rng.range(0.16f, 0.32f), lx = rng.range(-0.08f, 0.08f);
+        const vec3 lean(lx, ly, lz);
+        const float fz = rng.range(-0.06f, 0.06f), fx = rng.range(-0.06f, 0.06f);
+        const vec3 foot = base + vec3(fx, -0.02f, fz);
         out.sheet(foot - side, foot + side, foot + lean, jitter(color, 0.1f, rng));
     }
 }
 
 void add_flower(FlatBuilder& out, const vec3& base, Rng& rng) {
     const float h = rng.range(0.12f, 0.24f);
-    const vec3 head = base + vec3(rng.range(-0.03f, 0.03f), h, rng.range(-0.03f, 0.03f));
+    const float hz = rng.range(-0.03f, 0.03f), hx = rng.range(-0.03f, 0.03f);
+    const vec3 head = base + vec3(hx, h, hz);
     out.sheet(base + vec3(-0.008f, -0.02f, 0.0f), base + vec3(0.008f, -0.02f, 0.0f), head,
               vec4{0.34f, 0.55f, 0.20f, 1.0f});
     const vec4 petal = petal_colors[static_cast<std::size_t>(rng.range_int(0, 4))];

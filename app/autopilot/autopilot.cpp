@@ -30,7 +30,7 @@ void Autopilot::begin() {
     // Only the level scene has levels to play; elsewhere the autopilot keeps its hands still.
     in_level_ = pilot_.sight().in_level;
     if (in_level_)
-        plan_ = plan_for_level(levelload_);
+        plan_ = plan_for_level(pilot_.world(), levelload_);
     else if (looping_)
         plan_ = plan_for_menu(laps_.next_levelload(levelload_));
 }

@@ -27,7 +27,10 @@ public:
     void let_go() { stick(0.0f, 0.0f); }
     void run(bool on);
     // The pace between errands (a step that needs a walk goes back to it when done).
-    void prefer_running(bool on) { prefers_running_ = on; run(on); }
+    void prefer_running(bool on) {
+        prefers_running_ = on;
+        run(on);
+    }
     bool prefers_running() const { return prefers_running_; }
 
     bool can_press(std::string_view class_name, std::string_view operation,
@@ -38,8 +41,8 @@ public:
     // Steers toward `target` over the ground, along the navigation mesh's path while there is one
     // and straight at it once near; returns the flat distance left.
     float steer_along_mesh(const ho::vec3& target);
-    // `push` below 1 holds the stick part way, for a slow last approach.
-    // Steers straight at `target`; returns the flat distance left.
+    // Steers straight at `target`; returns the flat distance left. `push` below 1 holds the stick
+    // part way, for a slow last approach.
     float steer_straight(const ho::vec3& target, float push = 1.0f);
     // At `target` over the ground, straight up the trunk once on one.
     float steer_climbing(const ho::vec3& target);

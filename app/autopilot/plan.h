@@ -14,12 +14,12 @@ namespace game {
 
 // What a step remembers between its frames.
 struct StepState {
-    int frames = 0;       // frames the step has run, counting this one from 0
-    double began = 0.0;   // game time at its first frame
-    ho::vec3 start{0.0f}; // where the squirrel stood then
-    bool acted = false;   // a step's one press, made
-    std::string chosen;   // what the step went for (the food it fetches)
-    int last_press = -1000; // the frame count of the step's last repeated press (a bite)
+    int frames = 0;          // frames the step has run, counting this one from 0
+    double began = 0.0;      // game time at its first frame
+    ho::vec3 start{0.0f};    // where the squirrel stood then
+    bool acted = false;      // a step's one press, made
+    std::string chosen;      // what the step went for (the food it fetches)
+    int last_press = -1000;  // the frame count of the step's last repeated press (a bite)
 };
 
 struct Step {
@@ -30,8 +30,10 @@ struct Step {
 
 using Plan = std::vector<Step>;
 
-// A point on the ground by X and Z (the height is the squirrel's own).
+// A point on the ground by X and Z (the height is the squirrel's own), named after the scene object
+// it was read from.
 struct Spot {
+    std::string name;
     float x = 0.0f;
     float z = 0.0f;
 };

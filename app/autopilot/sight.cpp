@@ -116,6 +116,17 @@ std::optional<Creature> creature_named(ho::World& world, std::string_view name) 
     return std::nullopt;
 }
 
+ho::Object* object_at(ho::World& world, std::string_view path) {
+    const std::size_t slash = path.find('/');
+    const std::string_view root_name = path.substr(0, slash);
+    for (ho::Object* object : world.objects()) {
+        if (object->parent() || object->name() != root_name) continue;
+        if (slash == std::string_view::npos) return object;
+        if (ho::Object* found = object->find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
 std::optional<ho::vec3> home_goal(ho::World& world) {
     for (ho::Object* object : world.objects()) {
         const auto* director = object->get_component<level1>();

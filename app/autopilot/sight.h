@@ -20,14 +20,14 @@ struct Sight {
     // The view the stick is read in: the follow camera's aim, which leads its transform while it eases.
     ho::vec3 aim_forward{0.0f, 0.0f, 1.0f};
     ho::vec3 aim_right{1.0f, 0.0f, 0.0f};
-    bool pickup = false;     // pick-up mode: the next food the probes touch is taken
+    bool pickup = false;  // pick-up mode: the next food the probes touch is taken
     bool carrying = false;
     float health = 0.0f;
     float water = 0.0f;
-    int panel = -1;          // the level screen's panel, -1 without one
-    float timer = 0.0f;      // the level's countdown
+    int panel = -1;      // the level screen's panel, -1 without one
+    float timer = 0.0f;  // the level's countdown
     int levelload = 0;
-    bool in_level = false;   // the level scene, with its director, is loaded
+    bool in_level = false;  // the level scene, with its director, is loaded
 
     bool on_trunk() const { return up.y < 0.5f; }
 };
@@ -47,6 +47,10 @@ struct Creature {
 };
 // The active creature of that name, when there is one.
 std::optional<Creature> creature_named(ho::World& world, std::string_view name);
+
+// The scene object at that path from a root ("Hollow Oak/Door Step"), active or not: a plan reads its
+// spots as the scene loads, before the level's own objects are switched on.
+ho::Object* object_at(ho::World& world, std::string_view path);
 
 // The level director's goal point for reaching the home (level 1), when it has one.
 std::optional<ho::vec3> home_goal(ho::World& world);

@@ -47,12 +47,12 @@ Step go_to(std::string name, std::function<std::optional<ho::vec3>(Pilot&)> wher
 }
 
 Step go_to(Spot spot, float radius) {
-    return go_to(fmt::format("go to {} {}", spot.x, spot.z),
-                 [=](Pilot& pilot) -> std::optional<ho::vec3> { return on_ground(spot, pilot); }, radius);
+    return go_to(
+        "go to " + spot.name, [=](Pilot& pilot) -> std::optional<ho::vec3> { return on_ground(spot, pilot); }, radius);
 }
 
 Step approach(Spot spot, float radius) {
-    return {fmt::format("approach {} {}", spot.x, spot.z), [=](Pilot& pilot, StepState&) {
+    return {"approach " + spot.name, [=](Pilot& pilot, StepState&) {
                 if (pilot.steer_straight(on_ground(spot, pilot)) > radius) return false;
                 pilot.let_go();
                 return true;
@@ -60,7 +60,7 @@ Step approach(Spot spot, float radius) {
 }
 
 Step climb_into(Spot spot) {
-    return {fmt::format("climb into {} {}", spot.x, spot.z), [=](Pilot& pilot, StepState& state) {
+    return {"climb into " + spot.name, [=](Pilot& pilot, StepState& state) {
                 const float left = pilot.steer_climbing(on_ground(spot, pilot));
                 if (pilot.sight().position.y <= state.start.y + passage_rise || left >= 0.5f) return false;
                 pilot.let_go();
@@ -69,7 +69,7 @@ Step climb_into(Spot spot) {
 }
 
 Step climb_down(Spot spot) {
-    return {fmt::format("climb down toward {} {}", spot.x, spot.z), [=](Pilot& pilot, StepState& state) {
+    return {"climb down toward " + spot.name, [=](Pilot& pilot, StepState& state) {
                 pilot.steer_straight(on_ground(spot, pilot));
                 if (pilot.sight().position.y >= state.start.y - passage_rise) return false;
                 pilot.let_go();
@@ -78,7 +78,8 @@ Step climb_down(Spot spot) {
 }
 
 Step take(std::vector<std::string> names) {
-    std::string name = "take " + (names.size() == 1 ? names.front() : fmt::format("the nearest of {} items", names.size()));
+    std::string name =
+        "take " + (names.size() == 1 ? names.front() : fmt::format("the nearest of {} items", names.size()));
     return {name, [=](Pilot& pilot, StepState& state) {
                 const Sight& sight = pilot.sight();
                 if (sight.carrying) {
@@ -121,7 +122,7 @@ Step eat() {
 }
 
 Step reach_button(Spot spot, std::string class_name, std::string operation) {
-    return {fmt::format("walk to {} {} until {}.{} shows", spot.x, spot.z, class_name, operation),
+    return {fmt::format("walk to {} until {}.{} shows", spot.name, class_name, operation),
             [=](Pilot& pilot, StepState&) {
                 if (pilot.can_press(class_name, operation)) {
                     pilot.let_go();
@@ -182,7 +183,9 @@ Step bite(std::string creature) {
                 }
                 const ho::vec3 me = pilot.sight().position;
                 const float n = std::max(flat_distance(foe->position, me), 1e-3f);
-                const ho::vec3 aim = foe->position + ho::vec3((foe->position.z - me.z) / n, 0.0f, -(foe->position.x - me.x) / n) * bite_aim_right;
+                const ho::vec3 aim =
+                    foe->position +
+                    ho::vec3((foe->position.z - me.z) / n, 0.0f, -(foe->position.x - me.x) / n) * bite_aim_right;
                 if (n > bite_close + straight_range_of_bite)
                     pilot.steer_along_mesh(aim);
                 else if (n > bite_close)
@@ -195,8 +198,6 @@ Step bite(std::string creature) {
             }};
 }
 
-Step toggle_partner() {
-    return press("Player", "Is_with_player");
-}
+Step toggle_partner() { return press("Player", "Is_with_player"); }
 
 }  // namespace game::steps

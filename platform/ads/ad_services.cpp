@@ -24,8 +24,12 @@ AdServices::AdServices(World& world) : world_(&world) {
     if (!Registry::global().find("Advert") || !Registry::global().find("ConsentForm"))
         register_ads_components(Registry::global());
     local_ = std::make_unique<Local>(world, queue_);
-    LocalAdContext context{world, queue_, local_->clock, local_->workers, local_->screen,
-                           [this] { return consent_ && consent_->personalised_ads_allowed(); }};
+    // The networks ask at every request, on the main thread.
+    LocalAdContext context{world, queue_, local_->clock, local_->workers, local_->screen, [this] {
+                               const bool allowed = consent_ && consent_->personalised_ads_allowed();
+                               last_request_personalised_ = allowed;
+                               return allowed;
+                           }};
     auto consent = std::make_unique<LocalConsentService>(context);
     local_->consent = consent.get();
     consent_ = std::move(consent);

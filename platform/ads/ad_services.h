@@ -64,6 +64,10 @@ public:
     // The consent file that belongs beside a preference store file ("prefs.db" → "prefs.consent.json").
     static std::filesystem::path consent_file_beside(const std::filesystem::path& prefs_file);
 
+    // Whether the networks' last request could be personalised (the consent's answer when it was
+    // made); nothing before the first request.
+    std::optional<bool> last_request_personalised() const { return last_request_personalised_; }
+
     std::optional<ShownAdvert> showing() const;
     std::vector<ShownBanner> banners() const;
     bool consent_form_showing() const;
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<PrimaryAdNetwork> primary_;
     std::unique_ptr<SecondaryAdNetwork> secondary_;
     std::unique_ptr<ConsentService> consent_;
+    std::optional<bool> last_request_personalised_;
 };
 
 inline AdServices& ad_services(World& world) { return world.service<AdServices>(); }

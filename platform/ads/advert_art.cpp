@@ -82,13 +82,13 @@ void fur_picture(Object& panel, vec2 size) {
     circle(panel, "Spot", {size.x * 0.32f, size.y * 0.58f}, size.y * 0.3f, glow * vec4(1.0f, 1.0f, 1.0f, 0.5f));
     ad_shape(panel, "Stand", {size.x * 0.12f, size.y * 0.86f, size.x * 0.4f, size.y * 0.06f}, bark, size.y * 0.03f);
     squirrel(panel, {size.x * 0.32f, size.y * 0.87f}, size.y / 300.0f, fur_red);
-    // Swatches of the shop's other coats.
+    // Swatches of the shop's other coats: grey, brown, black and pale.
     const vec4 coats[] = {{0.55f, 0.55f, 0.56f, 1.0f}, {0.50f, 0.33f, 0.20f, 1.0f}, {0.16f, 0.14f, 0.14f, 1.0f},
                           {0.90f, 0.82f, 0.66f, 1.0f}};
     for (int i = 0; i < 4; ++i)
         circle(panel, "Coat " + std::to_string(i), {size.x * (0.66f + 0.08f * i), size.y * 0.78f}, size.y * 0.045f, coats[i]);
     ad_shape(panel, "Tag", {size.x * 0.6f, size.y * 0.3f, size.x * 0.34f, size.y * 0.26f}, glow, 16.0f);
-    ad_text(panel, "Tag name", {size.x * 0.6f, size.y * 0.31f, size.x * 0.34f, size.y * 0.13f}, "EMBER", size.y * 0.1f, shop);
+    ad_text(panel, "Tag name", {size.x * 0.6f, size.y * 0.31f, size.x * 0.34f, size.y * 0.13f}, "RED FUR", size.y * 0.09f, shop);
     ad_text(panel, "Tag price", {size.x * 0.6f, size.y * 0.43f, size.x * 0.34f, size.y * 0.1f}, "a new fur for your squirrel",
             size.y * 0.05f, shop);
 }

@@ -106,7 +106,7 @@ bool AdvertScreen::present(FullScreenRequest request) {
     ad_text(*panel, "Caption", {16.0f, 16.0f, 600.0f, 36.0f},
             caption("Test advert", request.network, request.personalised), 20.0f, white);
     const char* title = pays ? "New coats in the oak's shop" : "Hollow Oak: ten levels of woodland";
-    const char* line = pays ? "Watch to the end for 50 coins towards the Ember fur"
+    const char* line = pays ? "Watch to the end for 50 coins towards the red fur"
                             : "Find food, drink at the river, keep your partner safe";
     ad_text(*panel, "Title", {30.0f, 480.0f, 700.0f, 60.0f}, title, 38.0f, cream)->align = TextAlign::left;
     ad_text(*panel, "Line", {30.0f, 535.0f, 700.0f, 44.0f}, line, 22.0f, cream)->align = TextAlign::left;

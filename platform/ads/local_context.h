@@ -18,7 +18,8 @@ struct LocalAdContext {
     AdClock& clock;
     WorkerDispatch& workers;
     AdvertScreen& screen;
-    // Whether a request made now may be personalised (the consent service's answer).
+    // Whether a request made now may be personalised (the consent service's answer). Asked once
+    // for each request, as it is made.
     std::function<bool()> personalised_allowed;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/render/offscreen_target.h"
 
 #include <epoxy/gl.h>
 
@@ -71,6 +72,18 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
              window->gl_.profile == GlProfile::es ? "GLES" : "GL",
              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return window;
+}
+
+void Window::set_icon(const PixelImage& image) {
+    if (!gl_.window || image.width <= 0 || image.height <= 0) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                                              image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log_warning("window icon: {}", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(gl_.window, surface);
+    SDL_FreeSurface(surface);
 }
 
 Window::~Window() {

@@ -20,6 +20,7 @@
 namespace ho {
 
 class Input;
+struct PixelImage;
 
 struct WindowOptions {
     std::string title = "Hollow Oak";
@@ -87,6 +88,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     void drawable_size(int* width, int* height) const;
+
+    // The picture the desktop shows for the window (its title bar, the task switcher).
+    void set_icon(const PixelImage& image);
 
     void set_vsync(bool on);
     bool vsync() const { return vsync_; }

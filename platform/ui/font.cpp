@@ -14,7 +14,15 @@ namespace {
 
 // Big enough that the level screen's largest titles stay sharp; smaller sizes use the mipmaps.
 constexpr float bake_size = 48.0f;
-constexpr const char* font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::filesystem::path& chosen_file() {
+#ifdef HO_DEFAULT_FONT_FILE
+    static std::filesystem::path file = HO_DEFAULT_FONT_FILE;
+#else
+    static std::filesystem::path file;
+#endif
+    return file;
+}
 
 // One code point from UTF-8; a broken sequence gives U+FFFD and moves on a byte.
 char32_t next_code_point(std::string_view s, std::size_t& i) {
@@ -61,6 +69,8 @@ struct UiFont::Impl {
     }
 };
 
+void UiFont::use_file(std::filesystem::path file) { chosen_file() = std::move(file); }
+
 const UiFont& UiFont::get() {
     static const UiFont font;
     return font;
@@ -69,16 +79,17 @@ const UiFont& UiFont::get() {
 UiFont::UiFont() : impl_(std::make_unique<Impl>()) {
     ImFontAtlas& atlas = impl_->atlas;
     atlas.TexGlyphPadding = 2;  // room for the mipmaps, so small text does not bleed into neighbours
+    const std::filesystem::path& file = chosen_file();
     std::error_code ignored;
-    if (std::filesystem::exists(font_file, ignored)) {
+    if (std::filesystem::is_regular_file(file, ignored)) {
         ImFontConfig config;
         config.OversampleH = 2;
         config.OversampleV = 1;
-        impl_->font = atlas.AddFontFromFileTTF(font_file, bake_size, &config, atlas.GetGlyphRangesDefault());
+        impl_->font = atlas.AddFontFromFileTTF(file.c_str(), bake_size, &config, atlas.GetGlyphRangesDefault());
         from_file_ = impl_->font != nullptr;
     }
     if (!impl_->font) {
-        log_warning("UI font: {} is missing; using the small built-in font", font_file);
+        log_warning("UI font: {} is missing; using the small built-in font", file.empty() ? "no font file named" : file.string());
         impl_->font = atlas.AddFontDefault();
     }
     unsigned char* pixels = nullptr;

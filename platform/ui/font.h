@@ -6,6 +6,7 @@
 #include "platform/render/ui_layer.h"
 #include "platform/ui/text.h"
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,11 @@ struct TextLayout {
 
 class UiFont {
 public:
-    // Built on first use: DejaVu Sans when the system has it, else the atlas's built-in font.
+    // Built on first use from the file `use_file` named (the game ships DejaVu Sans in its
+    // content), else from the atlas's small built-in font.
     static const UiFont& get();
+    // The TrueType file the font is built from; counts only before the first `get`.
+    static void use_file(std::filesystem::path file);
 
     ~UiFont();
     UiFont(const UiFont&) = delete;

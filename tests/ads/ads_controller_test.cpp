@@ -176,6 +176,39 @@ TEST_F(AdsTest, WithoutAMainBannerTheSecondaryOneIsShownAndHidden) {
     EXPECT_EQ(fakes->secondary->calls, expected);
 }
 
+// Each advert carries the consent's answer as it was when it was asked for.
+TEST_F(AdsTest, AChangedConsentAsksAgainForTheBannersAndTheAdvertsHeld) {
+    started_controller();
+    auto& primary = *fakes->primary;
+    ASSERT_EQ(primary.banners.size(), 2u) << "the main banner and the rectangle";
+    auto asked = [&] {
+        return std::vector<std::size_t>{static_cast<std::size_t>(primary.banners[0]->loads),
+                                        static_cast<std::size_t>(primary.banners[1]->loads), primary.interstitials.size(),
+                                        primary.rewardeds.size(), primary.rewarded_interstitials.size()};
+    };
+    const std::vector<std::size_t> once{1, 1, 1, 1, 1}, twice{2, 2, 2, 2, 2}, thrice{3, 3, 3, 3, 3};
+    frame();
+    EXPECT_EQ(asked(), once) << "an answer that stays the same asks for nothing";
+    fakes->consent->personalised = true;  // the player accepts
+    frame();
+    frame();
+    EXPECT_EQ(asked(), twice);
+    EXPECT_EQ(primary.banners.size(), 2u) << "the same views load again where they are";
+    fakes->consent->personalised = false;  // asked to choose again: pending until the answer
+    frame();
+    EXPECT_EQ(asked(), thrice);
+}
+
+TEST_F(AdsTest, WithoutAMainBannerAChangedConsentAsksAgainForTheSecondaryOne) {
+    started_controller([](game::AdsController& a) { a.BannerType = game::BannerAdType::Leaderboard; });
+    fakes->secondary->initialised = true;
+    fakes->secondary->calls.clear();
+    fakes->consent->personalised = true;
+    frame();
+    const std::vector<std::string> expected = {"load_banner Banner_Android"};
+    EXPECT_EQ(fakes->secondary->calls, expected);
+}
+
 TEST_F(AdsTest, TheRectangleBannerHidesOnlyOnceMadeAndShowsAfterTheDelay) {
     auto* controller = make_controller();
     controller->HideBannerAdRec();  // nothing to hide yet

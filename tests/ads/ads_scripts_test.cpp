@@ -54,6 +54,33 @@ TEST_F(AdsScripts, TheMenuShowsTheBannerOnceBothNetworksHaveStarted) {
     EXPECT_EQ(ads["consent"], "obtained");
 }
 
+// The menu's banner is up before the consent form is answered; what the player chooses reaches
+// every request after, the banner's too.
+TEST_F(AdsScripts, TheConsentAnswerDecidesWhetherAdvertsArePersonalised) {
+    struct Case {
+        const char* name;
+        const char* script;  // null: the form is left unanswered
+        const char* consent;
+        bool personalised;
+    };
+    // The accepting script stopped before its accept (frame 90) is the pending case.
+    const Case cases[] = {
+        {"pending", nullptr, "required", false},
+        {"accepted", "ads_banner.txt", "obtained", true},
+        {"rejected", "ads_consent.txt", "obtained", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dump = c.script ? run(c.script, 240) : run("ads_banner.txt", 80);
+        ASSERT_FALSE(dump.is_null());
+        const auto& ads = dump["ads"];
+        EXPECT_EQ(ads["consent"], c.consent);
+        EXPECT_EQ(ads["personalised"], c.personalised) << "the last request";
+        EXPECT_EQ(ads["banner"]["shown"], true);
+        EXPECT_EQ(ads["banner"]["personalised"], c.personalised) << "the banner is asked for again after the answer";
+    }
+}
+
 TEST_F(AdsScripts, AFreshStoreMeetsTheConsentFormUntilThePlayerChooses) {
     auto before = run("ads_consent.txt", 110);
     ASSERT_FALSE(before.is_null());

@@ -261,7 +261,7 @@ public:
     }
     ho::ConsentStatus status() const override { return consent_status; }
     ho::ConsentChoice choice() const override { return ho::ConsentChoice::none; }
-    bool personalised_ads_allowed() const override { return false; }
+    bool personalised_ads_allowed() const override { return personalised; }
     void reset() override {}
 
     // The player closes the form on top; `then` is the status it leaves.
@@ -273,6 +273,7 @@ public:
 
     ho::ConsentRequestParameters parameters;
     ho::ConsentStatus consent_status = ho::ConsentStatus::required;
+    bool personalised = false;
     bool form_available = true;
     std::optional<ho::FormError> update_error;
     std::optional<ho::FormError> load_error;

@@ -3,6 +3,7 @@
 // what can happen. One run of each script in this process checks it all.
 
 #include "app/level_options.h"
+#include "app/level_script.h"
 #include "app/runner.h"
 #include "app/script.h"
 #include "platform/core/world.h"
@@ -15,11 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -53,15 +54,17 @@ std::string camera_fault(ho::World& world) {
     const ho::vec3 to = eye.position();
     const float length = glm::length(to - from);
     if (length > 1e-4f) {
-        for (const auto& hit : physics.raycast_all(from, (to - from) / length, length, solid_layers, ho::QueryTriggers::ignore))
+        for (const auto& hit :
+             physics.raycast_all(from, (to - from) / length, length, solid_layers, ho::QueryTriggers::ignore))
             if (drawn(hit)) return "scenery between squirrel and camera: " + describe(hit);
     }
     // Outside the squirrel's body and looking its way (not only the cut-scene's camera, which
     // flies elsewhere).
-    const bool cut_scene = world.find_object_of_type<game::Play_Screen>() &&
-                           world.find_object_of_type<game::Play_Screen>()->Number == 4;
+    const bool cut_scene =
+        world.find_object_of_type<game::Play_Screen>() && world.find_object_of_type<game::Play_Screen>()->Number == 4;
     if (!cut_scene) {
-        if (length < squirrel_radius) return "camera inside the squirrel, " + std::to_string(length) + " m from its middle";
+        if (length < squirrel_radius)
+            return "camera inside the squirrel, " + std::to_string(length) + " m from its middle";
         if (glm::dot(eye.forward(), (from - to) / length) < 0.5f) return "camera looking away from the squirrel";
     }
     // The near plane's corners, seen from the eye: geometry that close is cut open on screen.
@@ -69,9 +72,11 @@ std::string camera_fault(ho::World& world) {
     const float half_width = half_height * screen_aspect;
     for (float x : {-1.0f, 1.0f})
         for (float y : {-1.0f, 1.0f}) {
-            const ho::vec3 corner = eye.forward() * camera->near_clip + eye.right() * (x * half_width) + eye.up() * (y * half_height);
+            const ho::vec3 corner =
+                eye.forward() * camera->near_clip + eye.right() * (x * half_width) + eye.up() * (y * half_height);
             const float reach = glm::length(corner);
-            for (const auto& hit : physics.raycast_all(to, corner / reach, reach, solid_layers, ho::QueryTriggers::ignore))
+            for (const auto& hit :
+                 physics.raycast_all(to, corner / reach, reach, solid_layers, ho::QueryTriggers::ignore))
                 if (drawn(hit)) return "near plane cuts " + describe(hit);
         }
     return {};
@@ -95,7 +100,7 @@ public:
     LevelRun(int levelload, const std::string& script_name) {
         prefs_ = test::level_store("views", levelload);
         ok_ = game::prepare_world(world, test::level_options(levelload, prefs_)) == 0;
-        auto parsed = game::read_script_file(std::string(HO_CONTENT_DIR) + "/scripts/" + script_name);
+        auto parsed = game::read_script_file(test::level_script(script_name).string());
         if (auto* script = std::get_if<game::Script>(&parsed)) player_.emplace(std::move(*script));
     }
     ~LevelRun() {
@@ -126,10 +131,9 @@ private:
 struct LevelScript {
     int levelload;
     const char* script;
-    int frames;
 };
 
-const LevelScript level_scripts[] = {{0, "level1.txt", 1950}, {1, "level2.txt", 1400}, {2, "level3.txt", 7700}};
+const LevelScript level_scripts[] = {{0, "level1.txt"}, {1, "level2.txt"}, {2, "level3.txt"}};
 
 // Plays every level's script, asking `fault` after each checked frame what is wrong on screen.
 void expect_no_faults(const std::function<std::string(ho::World&)>& fault) {
@@ -138,7 +142,9 @@ void expect_no_faults(const std::function<std::string(ho::World&)>& fault) {
         LevelRun run(level.levelload, level.script);
         ASSERT_TRUE(run.ready());
         Faults faults;
-        run.play(level.frames, [&](int frame) {
+        const int frames = test::recorded_frames(level.script);
+        ASSERT_GT(frames, 0) << level.script << " is no recording";
+        run.play(frames, [&](int frame) {
             if (auto why = fault(run.world); !why.empty()) faults.add(frame, why);
         });
         EXPECT_TRUE(faults.lines.empty()) << faults.text();
@@ -177,9 +183,10 @@ std::string button_fault(ho::World& world) {
     if (!player || !squirrel->active_in_hierarchy()) return {};
     const ho::vec3 at = squirrel->transform().position();
     auto& physics = world.service<ho::PhysicsWorld>();
-    const auto below = physics.raycast(at, ho::vec3(0.0f, -1.0f, 0.0f), 0.7f, ho::layer_bit(0), ho::QueryTriggers::ignore);
-    const bool on_the_ground = squirrel->transform().up().y > 0.9f && below && below->object &&
-                               below->object->path() == "Woodland/Terrain";
+    const auto below =
+        physics.raycast(at, ho::vec3(0.0f, -1.0f, 0.0f), 0.7f, ho::layer_bit(0), ho::QueryTriggers::ignore);
+    const bool on_the_ground =
+        squirrel->transform().up().y > 0.9f && below && below->object && below->object->path() == "Woodland/Terrain";
     const ho::Object* house = find_path(world, "Hollow Oak/House");
     // The context trigger reaches 0.9 m around a point just ahead of the squirrel's middle.
     const bool by_the_house = house && near_box(*house, at, 1.4f);

@@ -2,6 +2,7 @@
 // a fur bought with coins, level 1 chosen and cleared with its script's moves, back on the level
 // selection with level 2 open, and level 2 started. Also the menu's way out.
 
+#include "app/level_script.h"
 #include "app/run_binary.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,12 @@ constexpr const char* menu_to_level1 = R"(120 press Menu_Code.Onclick_Selecttion
 // The level-loading bar fills in 284 frames from PLAY at frame 155; the level scene is loaded at
 // the end of frame 438, so its first frame is 439.
 constexpr int level1_first_frame = 439;
-// Level 1's script reaches the cleared panel by its frame 1950.
-constexpr int level1_cleared = level1_first_frame + 1950;
+// Level 1's script shows the cleared panel by the end of its recording.
+int level1_cleared() { return level1_first_frame + test::recorded_frames("level1.txt"); }
 
 // Level 1's own script, its frames moved to where the level starts in this run.
 std::string level1_moves() {
-    std::istringstream in(test::read_file(std::string(HO_CONTENT_DIR) + "/scripts/level1.txt"));
+    std::istringstream in(test::read_file(test::level_script("level1.txt")));
     std::ostringstream out;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -47,11 +48,12 @@ protected:
 
     // Each run from a fresh install, with the coins for the black fur.
     nlohmann::json play(const std::string& script, int frames, const std::string& extra = "") {
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(folder / (std::string("prefs.db") + suffix));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(folder / (std::string("prefs.db") + suffix));
         test::write_file(folder / "loop.txt", script);
-        auto result = test::run_game("--headless --dump --pref coins=1500 --frames " + std::to_string(frames) + " --prefs '" +
-                                         (folder / "prefs.db").string() + "' --script '" + (folder / "loop.txt").string() +
-                                         "' " + extra,
+        auto result = test::run_game("--headless --dump --pref coins=1500 --frames " + std::to_string(frames) +
+                                         " --prefs '" + (folder / "prefs.db").string() + "' --script '" +
+                                         (folder / "loop.txt").string() + "' " + extra,
                                      folder);
         EXPECT_EQ(result.exit_code, 0) << result.err;
         return result.exit_code == 0 ? nlohmann::json::parse(result.out) : nlohmann::json();
@@ -61,7 +63,7 @@ protected:
 };
 
 TEST_F(MenuLoop, FromLaunchThroughLevelOneToTheStartOfLevelTwo) {
-    const int back = level1_cleared + 1;
+    const int back = level1_cleared() + 1;
     const std::string script = std::string(menu_to_level1) + level1_moves() + std::to_string(back) +
                                " press Play_Screen.Level_Clear_next\n" + std::to_string(back + 4) +
                                " press Menu_Code.Onclick_lvl_Selection 1\n" + std::to_string(back + 8) +
@@ -99,9 +101,10 @@ TEST_F(MenuLoop, FromLaunchThroughLevelOneToTheStartOfLevelTwo) {
 // Fingers on the screens as drawn: PLAY on the main menu (its buttons slid in by frame 200), the
 // carousel's right arrow, BACK.
 TEST_F(MenuLoop, TheScreensAnswerTouchesWhereTheirButtonsAreDrawn) {
-    const std::string touches = "200 touch 300 380 down\n201 touch 300 380 up\n"
-                                "260 touch 1218 360 down\n261 touch 1218 360 up\n"
-                                "300 touch 120 645 down\n301 touch 120 645 up\n";
+    const std::string touches =
+        "200 touch 300 380 down\n201 touch 300 380 up\n"
+        "260 touch 1218 360 down\n261 touch 1218 360 up\n"
+        "300 touch 120 645 down\n301 touch 120 645 up\n";
     const std::pair<int, std::pair<int, int>> after[] = {{230, {2, 0}}, {280, {2, 1}}, {330, {1, 1}}};
     // Where no consent is asked: the consent form a fresh store meets is modal and would take the touches.
     test::write_file(folder / "no_consent.json", R"({"consent": {"geography": "other"}})");

@@ -4,6 +4,7 @@
 
 #include "app/dump.h"
 #include "app/input_recorder.h"
+#include "app/level_script.h"
 #include "app/run_binary.h"
 #include "app/runner.h"
 #include "app/script.h"
@@ -29,14 +30,16 @@ nlohmann::json state_of(const std::string& dump_text) {
 
 TEST(Recording, ALevelScriptRecordedReplaysToTheSameDump) {
     auto folder = test::fresh_folder("record");
-    const std::string level = "--headless --scene 1 --level 0 --frames 1950 --dump ";
+    const std::string level =
+        "--headless --scene 1 --level 0 --frames " + std::to_string(test::recorded_frames("level1.txt")) + " --dump ";
     auto recorded = test::run_game(level + "--prefs '" + (folder / "a.db").string() + "' --script '" +
-                                       HO_CONTENT_DIR + "/scripts/level1.txt' --record '" +
+                                       test::level_script("level1.txt").string() + "' --record '" +
                                        (folder / "rec.txt").string() + "'",
                                    folder);
     ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
     auto replayed = test::run_game(
-        level + "--prefs '" + (folder / "b.db").string() + "' --script '" + (folder / "rec.txt").string() + "'", folder);
+        level + "--prefs '" + (folder / "b.db").string() + "' --script '" + (folder / "rec.txt").string() + "'",
+        folder);
     ASSERT_EQ(replayed.exit_code, 0) << replayed.err;
     EXPECT_EQ(state_of(recorded.out), state_of(replayed.out));
     EXPECT_EQ(state_of(replayed.out)["level_screen"]["panel"], 2) << "the replay cleared the level as the script did";
@@ -106,7 +109,8 @@ std::vector<SDL_Event> events_of(int frame) {
     at(120, stick(SDL_CONTROLLER_AXIS_LEFTX, 0));
     at(120, stick(SDL_CONTROLLER_AXIS_LEFTY, 0));
     at(130, finger(SDL_FINGERDOWN, 180.0f / 1280.0f, 540.0f / 720.0f));
-    if (frame > 130 && frame < 170) out.push_back(finger(SDL_FINGERMOTION, (180.0f + (frame - 130)) / 1280.0f, 450.0f / 720.0f));
+    if (frame > 130 && frame < 170)
+        out.push_back(finger(SDL_FINGERMOTION, (180.0f + (frame - 130)) / 1280.0f, 450.0f / 720.0f));
     at(170, finger(SDL_FINGERUP, 220.0f / 1280.0f, 450.0f / 720.0f));
     return out;
 }
@@ -125,7 +129,8 @@ TEST_F(WindowRecording, SdlInputRecordedReplaysToTheSameStateAndTheSameRecording
         for (const SDL_Event& e : events_of(frame)) sdl.handle(e, input);
         // A second finger, which SDL's mouse stand-in never makes.
         if (frame == 140) input.push_touch({1000.0f, 300.0f, ho::TouchPhase::down, 1});
-        if (frame > 140 && frame < 160) input.push_touch({1000.0f - 4.0f * (frame - 140), 300.0f, ho::TouchPhase::move, 1});
+        if (frame > 140 && frame < 160)
+            input.push_touch({1000.0f - 4.0f * (frame - 140), 300.0f, ho::TouchPhase::move, 1});
         if (frame == 160) input.push_touch({920.0f, 300.0f, ho::TouchPhase::up, 1});
         // The window's focus events.
         if (frame == 200) live.service<ho::Device>().set_in_background(true);

@@ -33,11 +33,12 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// `args` is appended to the binary's path as a shell command line; stdout and stderr are kept apart.
-inline RunResult run_game(const std::string& args, const std::filesystem::path& folder) {
+// `args` is appended to the binary's path as a shell command line, `prefix` put before it (`env ...`);
+// stdout and stderr are kept apart.
+inline RunResult run_game(const std::string& args, const std::filesystem::path& folder, const std::string& prefix = "") {
     auto out_file = folder / "stdout.txt";
     auto err_file = folder / "stderr.txt";
-    std::string command = std::string("'") + HO_GAME_BINARY + "' " + args + " >'" + out_file.string() + "' 2>'" +
+    std::string command = prefix + " '" + HO_GAME_BINARY + "' " + args + " >'" + out_file.string() + "' 2>'" +
                           err_file.string() + "'";
     int status = std::system(command.c_str());
     RunResult result;

@@ -119,7 +119,8 @@ struct DirectionWaves {
     explicit DirectionWaves(std::uint32_t seed) {
         Rng rng(seed);
         for (int i = 0; i < count; ++i) {
-            vec3 d(rng.range(-1.0f, 1.0f), rng.range(-1.0f, 1.0f), rng.range(-1.0f, 1.0f));
+            const float dz = rng.range(-1.0f, 1.0f), dy = rng.range(-1.0f, 1.0f), dx = rng.range(-1.0f, 1.0f);
+            vec3 d(dx, dy, dz);
             if (glm::dot(d, d) < 1e-4f) d = vec3_up;
             direction[i] = glm::normalize(d);
             frequency[i] = rng.range(1.5f, 3.5f);

@@ -18,6 +18,9 @@ inline constexpr float pi = 3.14159265358979f;
 // streams of their own: changing how many numbers one part takes leaves the others as they were.
 std::uint64_t mix_seed(std::uint64_t seed, std::uint64_t salt);
 
+// Draws made as several arguments of one call come in an order C++ leaves to each compiler, so a
+// model takes each draw into a name of its own first: last coordinate first, the order the woodland
+// was first built in, so every compiler (and the browser's) builds the same woodland from a seed.
 class Rng {
 public:
     explicit Rng(std::uint64_t seed) : state_(mix_seed(seed, 0x9e3779b97f4a7c15ull)) {}
