@@ -2,6 +2,8 @@
 
 #include "ads/gdpr_script.h"
 #include "platform/ads/ad_services.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
 
 namespace game {
 namespace {
@@ -18,6 +20,9 @@ std::string describe(const ho::ConsentService& consent) {
 }
 
 }  // namespace
+
+// Nothing here is steered: the keys and a controller choose and press the panel's buttons.
+void PrivacyChoices::start() { world().service<ho::Input>().set_play_enabled(false); }
 
 void PrivacyChoices::update() {
     if (ho::Text* text = status_text.get()) text->text = describe(ho::consent(world()));

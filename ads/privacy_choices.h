@@ -12,6 +12,7 @@ public:
     // Shows the consent status and choice, refreshed every frame.
     ho::Ref<ho::Text> status_text;
 
+    void start() override;
     void update() override;
     // Forgets the stored answer and asks again with the consent form.
     void ChangeChoice();

@@ -1,6 +1,8 @@
 #include "app/dump.h"
 
 #include "platform/core/log.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/prefs_service.h"
 #include "platform/render/render_components.h"
@@ -11,6 +13,7 @@
 #include "creatures/creature_dump.h"
 #include "levels/level1.h"
 #include "player/player.h"
+#include "shell/game_settings.h"
 #include "shell/menu_code.h"
 #include "shell/play_screen.h"
 #include "shell/wiring.h"
@@ -37,6 +40,25 @@ nlohmann::ordered_json dump_prefs(ho::World& world) {
             out[key] = value.f;
     }
     return out;
+}
+
+// The player's settings as the game uses them, stored or not ("prefs" has those that are stored).
+nlohmann::ordered_json dump_settings(ho::World& world) {
+    const GameSettings s = read_game_settings(world);
+    return {{"sound", s.sound},
+            {"fullscreen", s.fullscreen ? 1 : 0},
+            {"quality", static_cast<int>(s.quality)},
+            {"camera_speed", s.camera_speed},
+            {"camera_invert", s.camera_invert ? 1 : 0}};
+}
+
+// The window as the game last saw it; a headless run reports the window it would have had.
+nlohmann::ordered_json dump_window(ho::World& world) {
+    const auto& device = world.service<ho::Device>();
+    const ho::WindowState& state = device.window_state();
+    return {{"focused", state.focused && !device.in_background()},
+            {"minimised", state.minimised},
+            {"fullscreen", state.fullscreen}};
 }
 
 nlohmann::ordered_json dump_log() {
@@ -241,6 +263,9 @@ nlohmann::ordered_json dump_state(ho::World& world) {
     out["time"] = std::round(world.time().time_precise() * 1e6) / 1e6;
     out["scene"] = dump_scene(world);
     out["prefs"] = dump_prefs(world);
+    out["settings"] = dump_settings(world);
+    out["window"] = dump_window(world);
+    out["input_enabled"] = world.service<ho::Input>().play_enabled();
     out["menu"] = dump_menu(world);
     out["level_screen"] = dump_level_screen(world);
     out["player"] = dump_player(world);

@@ -27,6 +27,7 @@
 #include "platform/render/screenshot.h"
 #include "platform/render/window.h"
 #include "platform/ui/font.h"
+#include "shell/game_settings.h"
 #include "shell/saved_progress.h"
 #include "sound/sound_director.h"
 
@@ -66,7 +67,6 @@ bool apply_settings(ho::World& world, const RunOptions& options) {
     auto& settings = world.service<ho::Settings>();
     // A settings file that cannot be used is one error line, and the game runs on the defaults.
     if (options.settings) settings.load_file(*options.settings);
-    world.service<ho::RenderSettings>().quality = ho::render_quality_from(settings);
     if (settings.get_bool("device.offline", false))
         world.service<ho::Device>().force_reachability(ho::Reachability::not_reachable);
     return true;
@@ -115,6 +115,18 @@ void store_prefs(ho::PrefStore& store, const std::vector<StoredPref>& prefs) {
         else
             store.set_float(pref.key, pref.value.f);
     }
+}
+
+// The player's settings that the app itself carries out, as the store holds them at start. A
+// developer's --settings file still has the last word on the picture: its render block wins.
+void apply_player_settings(ho::World& world) {
+    const GameSettings player = read_game_settings(world);
+    const QualityLook look = look_of(player.quality);
+    ho::RenderQuality defaults;
+    defaults.msaa_samples = look.msaa_samples;
+    defaults.shadow_map_size = look.shadow_map_size;
+    world.service<ho::RenderSettings>().quality = ho::render_quality_from(world.service<ho::Settings>(), defaults);
+    world.service<ho::Device>().window_state().fullscreen = player.fullscreen;
 }
 
 std::optional<ho::SceneRequest> start_scene(const ho::World& world, const RunOptions& options) {
@@ -214,6 +226,7 @@ int prepare_world(ho::World& world, const RunOptions& options, const StorePlace&
     open_store(world, place);
     store_prefs(ho::prefs(world), prefs);
     if (options.level) progress(world).set(keys::levelload, *options.level);
+    apply_player_settings(world);
     if (!world.load_scene_now(*request)) return 1;
     return 0;
 }
@@ -292,6 +305,82 @@ bool finish_recording(const ho::World& world, const RunOptions& options, std::of
     return false;
 }
 
+// Keeps the game and the window in step: the window's focus, size and screen state reach the game
+// (a level pauses when the player looks away, the music fades), the player's fullscreen setting
+// reaches the window, and a window nobody looks at, or a game where nothing moves, waits for events
+// instead of drawing frames.
+class WindowFollower {
+public:
+    WindowFollower(ho::World& world, ho::Window& window)
+        : world_(world), window_(window), device_(world.service<ho::Device>()), mixer_(world.service<ho::Mixer>()),
+          renderer_(world.service<ho::Renderer>()) {
+        device_.window_state() = {window.focused(), window.minimized(), window.fullscreen()};
+    }
+
+    void on_event(ho::WindowEvent event) {
+        ho::WindowState& state = device_.window_state();
+        switch (event) {
+        case ho::WindowEvent::focus_lost:
+        case ho::WindowEvent::focus_gained:
+            if (state.focused == (event == ho::WindowEvent::focus_gained)) break;
+            state.focused = event == ho::WindowEvent::focus_gained;
+            fade_for_focus(state.focused);
+            world_.notify_application_focus(state.focused);
+            break;
+        case ho::WindowEvent::minimized:
+        case ho::WindowEvent::restored: state.minimised = event == ho::WindowEvent::minimized; break;
+        case ho::WindowEvent::fullscreen_changed:
+            state.fullscreen = window_.fullscreen();
+            // F11 is the player's choice as much as the settings' toggle is.
+            progress(world_).set(keys::fullscreen, state.fullscreen ? 1 : 0);
+            break;
+        default: break;
+        }
+        if (auto paused = ho::application_pause_for(event)) {
+            device_.set_in_background(*paused);
+            mixer_.set_in_background(*paused);
+        }
+    }
+
+    // Before a frame takes its input: away or still, sleep until something happens (or a while
+    // has passed, so delayed work and the adverts' clocks go on), and draw only what can be seen.
+    void pace_frame() {
+        const bool away = !window_.focused() || window_.minimized();
+        const bool still = world_.play_held() && world_.time().time_scale() <= 0.0f;
+        bool woke = false;
+        if (away || still) woke = window_.wait_for_event(away ? away_wait_ms : still_wait_ms);
+        // A still picture is drawn once, and again only when an event may have changed it.
+        renderer_.set_paused(away || (still && still_drawn_ && !woke));
+        still_drawn_ = still && !away;
+    }
+
+    void follow_settings() {
+        const bool wanted = read_game_settings(world_).fullscreen;
+        if (wanted != window_.fullscreen()) window_.set_fullscreen(wanted);
+    }
+
+private:
+    static constexpr int away_wait_ms = 250;
+    static constexpr int still_wait_ms = 100;
+
+    void fade_for_focus(bool focused) {
+        if (!focused) {
+            volume_before_away_ = mixer_.master_volume();
+            mixer_.set_master_volume(0.0f);
+        } else {
+            mixer_.set_master_volume(volume_before_away_);
+        }
+    }
+
+    ho::World& world_;
+    ho::Window& window_;
+    ho::Device& device_;
+    ho::Mixer& mixer_;
+    ho::Renderer& renderer_;
+    float volume_before_away_ = 1.0f;
+    bool still_drawn_ = false;
+};
+
 bool start_audio_out(ho::World& world, const std::string& path, ho::WavWriter& file) {
     auto& mixer = world.service<ho::Mixer>();
     if (!file.open(path, mixer.sample_rate(), ho::Mixer::channels)) {
@@ -349,6 +438,7 @@ public:
         world_.quit();
         // Progress the disk would not take by the end is a run that did not do what it was asked.
         if (world_.service<ho::Prefs>().lost_at_quit() && exit_code_ == 0) exit_code_ = 1;
+        follower_.reset();
 #ifdef __EMSCRIPTEN__
         // Closing the window would clear the page's canvas: the page goes on showing the last frame.
         (void)window_.release();
@@ -434,7 +524,9 @@ private:
         // The scenery's arrays go into their packed form before the window's context takes its share
         // of memory, so the two never peak together.
         ho::pack_draw_only_meshes(world_);
-        window_ = ho::Window::create();
+        ho::WindowOptions window_options;
+        window_options.fullscreen = read_game_settings(world_).fullscreen;
+        window_ = ho::Window::create(window_options);
         if (!window_) return false;
         window_->set_icon(paint_game_icon(64));
         // On a desktop the left button stands in for a finger, so the on-screen buttons can be clicked.
@@ -444,15 +536,8 @@ private:
         auto& mixer = world_.service<ho::Mixer>();
         // Sound written to a file is mixed in game time, frame by frame, so it plays on no device.
         if (!options_.audio_out) mixer.open_device(false);
-        auto& device = world_.service<ho::Device>();
-        window_->set_event_callback([&renderer, &mixer, &device](ho::WindowEvent event) {
-            if (event == ho::WindowEvent::focus_lost) renderer.set_paused(true);
-            if (event == ho::WindowEvent::focus_gained) renderer.set_paused(false);
-            if (auto paused = ho::application_pause_for(event)) {
-                device.set_in_background(*paused);
-                mixer.set_in_background(*paused);
-            }
-        });
+        follower_ = std::make_unique<WindowFollower>(world_, *window_);
+        window_->set_event_callback([follower = follower_.get()](ho::WindowEvent event) { follower->on_event(event); });
         fixed_step_ = options_.record.has_value();
 #ifdef __EMSCRIPTEN__
         // A page run of a set length is one a driver compares with the desktop's headless run at its
@@ -467,7 +552,12 @@ private:
     bool windowed_frame() {
         if (window_->quit_requested() || world_.quit_requested()) return false;
         if (options_.frames > 0 && frame_ >= options_.frames) return false;
+#ifndef __EMSCRIPTEN__
+        // The page's own frames stop while its tab is hidden; a desktop window waits by itself.
+        follower_->pace_frame();
+#endif
         window_->poll_events(&world_.service<ho::Input>());
+        follower_->follow_settings();
         if (!apply_input()) return false;
         if (auto* pilot = world_.find_service<Autopilot>()) pilot->before_frame();
         const bool last_frame = options_.frames > 0 && frame_ == options_.frames - 1;
@@ -492,6 +582,7 @@ private:
     ho::WavWriter audio_out_;    // outlives the world too: its mixer writes into it
     ho::World world_;
     std::unique_ptr<ho::Window> window_;
+    std::unique_ptr<WindowFollower> follower_;
     int frame_ = 0;
     int exit_code_ = 0;
     std::vector<double> step_ms_;  // each headless frame's step, with --perf

@@ -38,12 +38,12 @@ void Ant::start() { ant.reset(get_component<ho::Animator>()); }
 void Ant::update() {
     const auto& input = world().service<ho::Input>();
     for (const KeyRow& row : key_rows) {
-        if (!input.key(row.key)) continue;
+        if (!input.play_key(row.key)) continue;
         set(row.on, row.off);
         if (row.then_idle) start_routine(idle());
     }
-    if (input.key(ho::KeyCode::Alpha1)) wear(0);
-    if (input.key(ho::KeyCode::Alpha2)) wear(1);
+    if (input.play_key(ho::KeyCode::Alpha1)) wear(0);
+    if (input.play_key(ho::KeyCode::Alpha2)) wear(1);
 }
 
 ho::Routine Ant::idle() {

@@ -3,6 +3,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "shell/play_screen.h"
+#include "shell/game_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,8 +107,11 @@ void CameraAbstract::awake() { create_target(); }
 
 void CameraAbstract::frame_step() {
     const auto& input = world().service<ho::Input>();
-    RotateCameraHorizontal(input.axis("Mouse X") * XSensitivity, false);
-    RotateCameraVertical(-input.axis("Mouse Y") * YSensitivity, false);
+    // The player's own sensitivity scales the authored one; inverted, a drag up looks down.
+    const GameSettings settings = read_game_settings(world());
+    const float vertical = settings.camera_invert ? -1.0f : 1.0f;
+    RotateCameraHorizontal(input.play_axis("Mouse X") * XSensitivity * settings.camera_speed, false);
+    RotateCameraVertical(-input.play_axis("Mouse Y") * YSensitivity * settings.camera_speed * vertical, false);
     ho::Camera* camera = cam.get();
     if (!camera || !camera->enabled()) return;
     if (enableClipZoom) clip_zoom();

@@ -42,7 +42,7 @@ ho::vec3 SpiderController::getInput() const {
     const ho::vec3 right = ho::unit_or_zero(flatten(view * ho::vec3_right, u));
 
     const auto& input = world().service<ho::Input>();
-    ho::vec3 direction = forward * input.axis("Vertical") + right * input.axis("Horizontal");
+    ho::vec3 direction = forward * input.play_axis("Vertical") + right * input.play_axis("Horizontal");
 
     // Leans the input into the surface the body is settling onto.
     const ho::vec3 normal = body->grdInfo.groundNormal;
@@ -61,7 +61,7 @@ void SpiderController::fixed_update() {
     wiring::SmoothCamera* cam = require_ref(smoothCam, who, "smoothCam");
     if (!body || !cam) return;
     const ho::vec3 direction = getInput();
-    if (world().service<ho::Input>().key(ho::KeyCode::LeftShift))
+    if (world().service<ho::Input>().play_key(ho::KeyCode::LeftShift))
         body->run(direction);
     else
         body->walk(direction);
@@ -76,7 +76,7 @@ void SpiderController::fixed_update() {
 void SpiderController::update() {
     Spider* body = require_ref(spider, who, "spider");
     if (!body) return;
-    body->groundCheckOn = !world().service<ho::Input>().key(ho::KeyCode::Space);
+    body->groundCheckOn = !world().service<ho::Input>().play_key(ho::KeyCode::Space);
 }
 
 void SpiderModeSwitch::start() {
@@ -85,7 +85,7 @@ void SpiderModeSwitch::start() {
 }
 
 void SpiderModeSwitch::update() {
-    if (!world().service<ho::Input>().key_down(ho::KeyCode::Tab)) return;
+    if (!world().service<ho::Input>().play_key_down(ho::KeyCode::Tab)) return;
     invert(spiderController.get());
     invert(spiderNPC.get());
     invert(controllerCam.get());
@@ -95,7 +95,7 @@ void SpiderModeSwitch::update() {
 void GeneralSettings::awake() { world().service<ho::Input>().set_cursor_locked(true); }
 
 void GeneralSettings::update() {
-    if (!world().service<ho::Input>().key_down(ho::KeyCode::Escape)) return;
+    if (!world().service<ho::Input>().play_key_down(ho::KeyCode::Escape)) return;
     const ho::Scene* scene = world().active_scene();
     if (scene && scene->build_index() >= 0)
         world().load_scene(scene->build_index());

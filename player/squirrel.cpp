@@ -57,7 +57,7 @@ void Squirrel::update() {
     const ho::Input& input = world().service<ho::Input>();
     for (const Block& block : blocks) {
         bool held = false;
-        for (KeyCode key : block.keys) held = held || input.key(key);
+        for (KeyCode key : block.keys) held = held || input.play_key(key);
         if (!held) continue;
         set(block.on, true);
         for (const char* name : block.off) set(name, false);

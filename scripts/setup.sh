@@ -20,7 +20,7 @@ packages_for() {
            libgl1-mesa-dri libegl-mesa0 ;;
     develop)
       echo @play libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev \
-           time python3 sox desktop-file-utils ;;
+           time python3 sox desktop-file-utils xvfb ;;
     web)
       echo @play emscripten chromium dpkg-dev tcl python3 ;;
     *) return 1 ;;

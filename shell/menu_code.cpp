@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/input/input.h"
 #include "platform/prefs/saturate.h"
 #include "shell/play_screen.h"
 #include "shell/saved_progress.h"
@@ -33,6 +34,8 @@ float fill_by(ho::Image& bar, float step) {
 
 void Menu_Code::start() {
     world().set_time_scale(1.0f);
+    // Nothing on the menu is steered: its keys choose and press its buttons.
+    world().service<ho::Input>().set_play_enabled(false);
     set_shown(NOcoins, false);
     Number = progress(world()).get(keys::Screen_on) == 1 ? level_screen : loading_screen;
     set_shown(next, false);
@@ -43,6 +46,7 @@ void Menu_Code::start() {
 }
 
 void Menu_Code::update() {
+    go_back_by_key();
     fill_bars();
     show_screens();
     carry_music();
@@ -68,6 +72,25 @@ void Menu_Code::show_level_choice() {
         const float best = p.get(keys::best_time(static_cast<int>(i) + 1));
         label->text = best > 0.0f ? "BEST " + Play_Screen::play_time_text(best) : std::string();
     }
+}
+
+int Menu_Code::screen_before(int screen) {
+    switch (screen) {
+    case carousel_screen:
+    case settings_screen:
+    case quit_screen: return main_screen;
+    case level_screen: return carousel_screen;
+    // At the main menu, going back means leaving: the quit question asks first.
+    case main_screen: return quit_screen;
+    default: return screen;
+    }
+}
+
+void Menu_Code::go_back_by_key() {
+    const auto& input = world().service<ho::Input>();
+    if (!input.key_down(ho::KeyCode::Escape) && !input.key_down(ho::KeyCode::PadB)) return;
+    const int before = screen_before(Number);
+    if (before != Number) Onclick_Selecttion(before);
 }
 
 void Menu_Code::fill_bars() {

@@ -76,7 +76,10 @@ public:
 
     static constexpr int loading_screen = 0;
     static constexpr int main_screen = 1;
+    static constexpr int carousel_screen = 2;
     static constexpr int level_screen = 3;
+    static constexpr int settings_screen = 4;
+    static constexpr int quit_screen = 5;
     static constexpr int level_loading_screen = 6;
     static constexpr int last_model = 4;
     static constexpr int price_per_model = 500;
@@ -88,8 +91,12 @@ public:
 
     // The price of model `index`: 500 coins a step along the carousel, model 0 free.
     static int price_of(int index) { return price_per_model * index; }
+    // The screen Escape (or a controller's Back or B) goes back to from `screen`; the same screen
+    // where there is nothing to go back to (the loading screens).
+    static int screen_before(int screen);
 
 private:
+    void go_back_by_key();
     void fill_bars();
     void show_screens();
     void carry_music();

@@ -1,6 +1,7 @@
 #include "shell/play_screen.h"
 
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/render/render_components.h"
 #include "platform/prefs/saturate.h"
 #include "shell/saved_progress.h"
@@ -45,7 +46,7 @@ const LevelBrief* level_brief(int levelload) {
 std::string Play_Screen::timer_text(float seconds_left) {
     const int minutes = static_cast<int>(std::trunc(seconds_left / 60.0f)) % 60;
     const int seconds = static_cast<int>(std::trunc(std::fmod(seconds_left, 60.0f)));
-    return std::to_string(minutes) + ":" + std::to_string(seconds);
+    return std::to_string(minutes) + (seconds < 10 && seconds >= 0 ? ":0" : ":") + std::to_string(seconds);
 }
 
 std::string Play_Screen::play_time_text(float seconds) {
@@ -63,6 +64,9 @@ const char* Play_Screen::fail_reason_line(std::string_view reason) {
 }
 
 void Play_Screen::awake() {
+    // The panels answer a paused player; the level's world is what the pause holds.
+    object().set_runs_while_held(true);
+    hold_play_by_panel();
     // The level's root comes on before anything starts: the squirrel's start looks for the level's
     // partner to decide on its PARTNER button, and the director's start stages what the root holds.
     show_level_root();
@@ -109,12 +113,48 @@ void Play_Screen::apply_level() {
 }
 
 void Play_Screen::update() {
+    toggle_pause_by_key();
     show_panels();
     show_counters();
     if (time_bool) run_countdown();
     time_bool = Number == 0;
     show_goal();
     show_fail_reason();
+    hold_play_by_panel();
+}
+
+void Play_Screen::on_destroy() {
+    world().set_play_held(false);
+    if (auto* input = world().find_service<ho::Input>()) input->set_play_enabled(true);
+}
+
+void Play_Screen::hold_play_by_panel() {
+    world().set_play_held(Number == pause_panel);
+    world().service<ho::Input>().set_play_enabled(Number == play_panel);
+}
+
+void Play_Screen::on_application_pause(bool paused) {
+    if (paused) pause_unasked();
+}
+
+void Play_Screen::on_application_focus(bool focused) {
+    if (!focused) pause_unasked();
+}
+
+void Play_Screen::pause_unasked() {
+    if (Number != play_panel) return;
+    // No countdown running, no interstitial: that advert answers the pause button only.
+    time_bool = false;
+    Onclick_Playscreen(pause_panel);
+}
+
+void Play_Screen::toggle_pause_by_key() {
+    // Escape on a keyboard, Start on a controller.
+    if (!world().service<ho::Input>().key_down(ho::KeyCode::Escape)) return;
+    if (Number == play_panel)
+        Onclick_Playscreen(pause_panel);
+    else if (Number == pause_panel)
+        Onclick_Playscreen(play_panel);
 }
 
 void Play_Screen::show_goal() {
@@ -153,6 +193,7 @@ void Play_Screen::run_countdown() {
         gametimer = 0.0f;
         note_failure("time");
         Number = failed_panel;
+        hold_play_by_panel();
     }
 }
 
@@ -161,6 +202,7 @@ void Play_Screen::Onclick_Playscreen(int numValue) {
     // stops a game the player has gone back to.
     if (Number == pause_panel && numValue != pause_panel) cancel_invoke("timecontrols");
     Number = numValue;
+    hold_play_by_panel();
     if (numValue == pause_panel) {
         invoke("timecontrols", freeze_delay);
         if (time_bool) {

@@ -51,6 +51,11 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void on_destroy() override;
+    // Away from the game (another window, the phone's home screen) pauses play as the pause
+    // button does, without its advert: the player did not ask.
+    void on_application_pause(bool paused) override;
+    void on_application_focus(bool focused) override;
 
     void Onclick_Playscreen(int numValue) override;
     void clear_screen(float time) override;
@@ -65,12 +70,13 @@ public:
     void timecontrols();
     void Clear();
 
+    static constexpr int play_panel = 0;
     static constexpr int pause_panel = 1;
     static constexpr int cleared_panel = 2;
     static constexpr int failed_panel = 3;
     static constexpr float freeze_delay = 2.5f;
 
-    // The countdown as the level shows it: minutes and seconds, no leading zeros ("3:5", "4:0").
+    // The countdown as a clock shows it: minutes, and seconds in two digits ("3:05", "0:09").
     static std::string timer_text(float seconds_left);
     // A time of play as the cleared panel and the level buttons show it: "1:05".
     static std::string play_time_text(float seconds);
@@ -81,6 +87,10 @@ public:
     float clear_time() const { return clear_time_; }
 
 private:
+    // Play holds on the pause panel, and its controls reach the squirrel only on the play panel.
+    void hold_play_by_panel();
+    void pause_unasked();
+    void toggle_pause_by_key();
     void show_panels();
     void show_counters();
     void run_countdown();

@@ -17,6 +17,8 @@ const std::vector<KeyDescription>& all_keys() {
             {keys::music.text, KeyType::real},         {keys::Screen_on.text, KeyType::integer},
             {keys::Nuts.text, KeyType::integer},       {keys::health.text, KeyType::real},
             {keys::watergain.text, KeyType::real},     {keys::sound.text, KeyType::real},
+            {keys::fullscreen.text, KeyType::integer}, {keys::quality.text, KeyType::integer},
+            {keys::camera_speed.text, KeyType::real},  {keys::camera_invert.text, KeyType::integer},
         };
         for (int model = 1; model <= 4; ++model) out.push_back({keys::unlock(model).text, KeyType::integer});
         for (int level = 1; level <= 10; ++level) out.push_back({keys::best_time(level).text, KeyType::real});
@@ -38,6 +40,7 @@ float SavedProgress::get(const FloatKey& key, float default_value) const {
     return store_->get_float(key.text, default_value);
 }
 void SavedProgress::set(const FloatKey& key, float value) { store_->set_float(key.text, value); }
+bool SavedProgress::has(const IntKey& key) const { return store_->has(key.text); }
 
 SavedProgress progress(ho::World& world) { return SavedProgress(ho::prefs(world)); }
 

@@ -45,6 +45,15 @@ inline const FloatKey sound{"sound"};
 inline const FloatKey health{"health"};
 // The water bar's fill amount saved when the squirrel last began to drink.
 inline const FloatKey watergain{"watergain"};
+// The player's other settings (shell/game_settings.h reads them, "sound" too, within their ranges).
+// 1 plays in a window as big as the screen.
+inline const IntKey fullscreen{"fullscreen"};
+// The picture's quality: 0 low, 1 medium, 2 high.
+inline const IntKey quality{"quality"};
+// How fast a drag or a stick turns the camera, 0.25 to 2; 1 when absent.
+inline const FloatKey camera_speed{"camera_speed"};
+// 1 turns the camera's vertical drag the other way.
+inline const IntKey camera_invert{"camera_invert"};
 // 1 once squirrel model `model_index` (1 to 4) is bought: "unlock" and the index in decimal digits.
 IntKey unlock(int model_index);
 // The quickest clear of level `level` (1 to 10), in seconds of play; absent (0) until it is cleared:
@@ -75,6 +84,7 @@ public:
     float get(const FloatKey& key) const;
     float get(const FloatKey& key, float default_value) const;
     void set(const FloatKey& key, float value);
+    bool has(const IntKey& key) const;
 
 private:
     ho::PrefStore* store_;

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Authors the level scene's HUD beyond its panels: an icon on each action button over its label and
 one before each counter, the touch stick under everything else, the objective line under the
-countdown, the failed panel's reason and the cleared panel's time, and the parts of the screen the
-waypoint marker and the creatures' bars keep clear of. Run it again after changing the tables; it
-replaces what it made.
+countdown, the failed panel's reason and the cleared panel's time, the parts of the screen the
+waypoint marker and the creatures' bars keep clear of, and the player's settings on the pause card.
+Run it again after changing the tables; it replaces what it made.
 
     tools/hud_scene.py [content/scenes/level.json]
 """
 import json, sys
+
+import settings_rows
 
 BUTTONS = {"Pause": "pause", "Attack": "bite", "Pick Up": "pick_up", "Drop": "drop", "Eat": "eat",
            "Stop Eating": "stop", "Drink": "drink", "Stop Drinking": "stop", "Buy Nut": "nut_plus",
@@ -84,10 +86,26 @@ def bars_clear_of_the_hud(objects):
                 c["fields"]["keep_clear"] = KEEP_CLEAR
         bars_clear_of_the_hud(o.get("children", []))
 
+PAUSE_CARD = "Canvas/Pause Panel/Card"
+PAUSE_KEEP = ["Title", "Resume", "Restart", "Home"]  # the card's own; the settings rows come between
+
+
+def settings_on_pause_card(canvas):
+    card = next(c for c in next(p for p in canvas["children"] if p["name"] == "Pause Panel")["children"]
+                if c["name"] == "Card")
+    rows, settings_panel = settings_rows.rows(PAUSE_CARD, menu_music=False)
+    card["children"] = [c for c in card["children"] if c["name"] in PAUSE_KEEP] + rows
+    card["components"] = [c for c in card["components"] if c["class"] != "SettingsPanel"] + [settings_panel]
+    for c in card["components"]:
+        if c["class"] == "UiRect": c["fields"]["size"] = [1040, 500]
+
+
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else "content/scenes/level.json"
     d = json.load(open(path))
-    panel = next(o for o in d["objects"] if o["name"] == "Canvas")["children"][0]
+    canvas = next(o for o in d["objects"] if o["name"] == "Canvas")
+    settings_on_pause_card(canvas)
+    panel = canvas["children"][0]
     for item in panel["children"]:
         name = item["name"]
         kids = [c for c in item.get("children", []) if c["name"] != "Icon"]

@@ -8,7 +8,7 @@ and the seven screens Menu_Code shows by number.
   1 main menu over a slow view of the woodland: play, settings, free coins, quit
   2 the carousel: five furs at five camera stations, arrows, price, buy or start, back
   3 level selection: ten buttons (level 1 always open; LockButton[i] is level i + 2's), next, back
-  4 settings: the music slider
+  4 settings: music, sound and camera speed sliders; fullscreen, picture quality, inverted camera
   5 quit confirmation
   6 level loading: the bar and a tip
 
@@ -24,6 +24,7 @@ and dumping it again reproduces the formatting exactly.
 import json, os, sys
 
 import ads_scene_objects
+import settings_rows
 
 MENU = "Menu"
 CREAM = [0.97, 0.91, 0.78, 0.96]
@@ -285,27 +286,20 @@ def level_screen():
 
 
 def settings_screen():
-    return canvas("Screen 4 Settings", 2, [
-        ui("Backdrop", fill_rect(), image(NIGHT, 0, touches=False)),
-        panel("Card", (720, 440), [
+    card = "Screen 4 Settings/Card"
+    rows, settings_panel = settings_rows.rows(card, menu_music=True)
+    card_object = panel("Card", (1040, 560), [
             ui("Title", rect((0, 30), (-40, 70), (0, 0), (1, 0), pivot=(0.5, 0)), text("Settings", 48, BROWN)),
-            ui("Music Label", rect((60, 150), (200, 50), (0, 0), pivot=(0, 0)), text("Music", 32, SOFT_BROWN, "left")),
-            ui("Music Slider", rect((-60, 131), (380, 88), (1, 0), pivot=(1, 0)),
-               {"class": "Slider", "fields": {"value": 0.6, "fill": "Screen 4 Settings/Card/Music Slider/Fill Track/Fill",
-                                              "handle": "Screen 4 Settings/Card/Music Slider/Knob"}},
-               children=[
-                   ui("Fill Track", rect((0, 0), (0, 16), (0, 0.5), (1, 0.5)), image([0.55, 0.45, 0.35, 0.5], 8, touches=False),
-                      children=[ui("Fill", fill_rect(), image(GREEN, 8, touches=False))]),
-                   ui("Knob", rect((0, 0), (46, 46), (0.6, 0.5)), image(WOOD, 23, touches=False)),
-               ]),
-            ui("Hint", rect((0, 230), (-60, 40), (0, 0), (1, 0), pivot=(0.5, 0)),
-               text("Drag to set the music's volume.", 24, SOFT_BROWN)),
+        ] + rows + [
+            ui("Hint", rect((0, 360), (-60, 40), (0, 0), (1, 0), pivot=(0.5, 0)),
+               text("The picture's quality takes effect at the next start.", 24, SOFT_BROWN)),
             button("Back", "BACK", calls(("Onclick_Selecttion", 1)), (0, -36), (220, 96), (0.5, 1), WOOD, pivot=(0.5, 1)),
             # Through the relay: the controller authored in this scene is gone on a later visit.
             button("Privacy", "PRIVACY", [{"target": "Ads Relay", "call": "AdsRelay.LoadConsentScene"}], (240, -36),
                    (200, 96), (0.5, 1), [0.35, 0.45, 0.55, 1], 28, pivot=(0.5, 1)),
-        ]),
-    ])
+        ])
+    card_object["components"].append(settings_panel)
+    return canvas("Screen 4 Settings", 2, [ui("Backdrop", fill_rect(), image(NIGHT, 0, touches=False)), card_object])
 
 
 def quit_screen():

@@ -58,6 +58,8 @@ public:
 
     // The app went to the background (true) or came back (false); sent on the main thread.
     virtual void on_application_pause(bool paused) {}
+    // The window lost (false) or regained (true) the keyboard; sent on the main thread.
+    virtual void on_application_focus(bool focused) {}
 
     // Delayed calls by operation name: run after `delay` seconds of scaled time even while the
     // object is inactive; they die with the component. The operation must be registered for the

@@ -216,4 +216,10 @@ void Object::mark_persistent() { world_->mark_persistent(*this); }
 
 bool Object::persistent() const { return scene_ && scene_ == &world_->persistent_scene(); }
 
+bool Object::runs_while_held() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (o->runs_while_held_) return true;
+    return persistent();
+}
+
 }  // namespace ho

@@ -115,6 +115,12 @@ public:
     void mark_persistent();
     bool persistent() const;
 
+    // Goes on running while the world holds play (World::set_play_held): the screens around play,
+    // whose panels, buttons and sliders must answer a paused player. Children inherit it, and so do
+    // the objects of the persistent scene.
+    void set_runs_while_held(bool runs) { runs_while_held_ = runs; }
+    bool runs_while_held() const;
+
     // Set by World::destroy; the object goes at the end of the frame (or when its delay is up).
     bool destroy_pending() const { return destroy_pending_; }
     // Part of an installed scene: its lifecycle runs.
@@ -144,6 +150,7 @@ private:
     bool active_in_hierarchy_ = false;
     bool destroy_pending_ = false;
     bool is_template_ = false;
+    bool runs_while_held_ = false;
     int layer_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     Object* parent_ = nullptr;

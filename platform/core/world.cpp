@@ -472,6 +472,16 @@ void World::notify_application_pause(bool paused) {
     }
 }
 
+void World::notify_application_focus(bool focused) {
+    std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && !c->destroyed_ && c->is_active_and_enabled()) c->on_application_focus(focused);
+    }
+}
+
+bool World::held(const Component& component) const { return play_held_ && !component.object().runs_while_held(); }
+
 static bool runs(const Component* c) {
     return c && c->enabled() && !c->object().destroy_pending() && c->object().active_in_hierarchy();
 }
@@ -495,6 +505,11 @@ void World::run_starts() {
 void World::run_fixed_steps() {
     const double step = time_.fixed_delta_time_;
     if (time_.time_scale_ <= 0.0f) return;
+    if (play_held_) {
+        // The steps a hold skips are not owed afterwards: play resumes where it stood.
+        time_.fixed_time_ = std::max(time_.fixed_time_, time_.time_ - step);
+        return;
+    }
     // A tiny tolerance keeps 60 frames of 1/60 s at exactly 50 steps despite rounding.
     while (time_.fixed_time_ + step <= time_.time_ + 1e-9) {
         time_.fixed_time_ += step;
@@ -513,7 +528,7 @@ void World::run_updates() {
     std::size_t count = updaters_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = updaters_[i];
-        if (runs(c) && c->started_) c->update();
+        if (runs(c) && c->started_ && !held(*c)) c->update();
     }
 }
 
@@ -521,7 +536,7 @@ void World::run_late_updates() {
     std::size_t count = late_updaters_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = late_updaters_[i];
-        if (runs(c) && c->started_) c->late_update();
+        if (runs(c) && c->started_ && !held(*c)) c->late_update();
     }
 }
 
@@ -536,7 +551,7 @@ void World::run_due_calls() {
     };
     std::vector<Due> due;
     for (const auto& call : calls_)
-        if (call.due <= time_.time_ + 1e-9) due.push_back({call.due, call.order});
+        if (call.due <= time_.time_ + 1e-9 && !held(*call.owner.get())) due.push_back({call.due, call.order});
     std::sort(due.begin(), due.end(),
               [](const Due& a, const Due& b) { return a.due < b.due || (a.due == b.due && a.order < b.order); });
     for (const Due& next : due) {
@@ -570,6 +585,7 @@ void World::run_due_routines() {
             continue;
         }
         if (time_.frame_count_ <= entry.suspended_frame) continue;
+        if (held(*entry.owner_raw)) continue;
         if (entry.waits_seconds && time_.time_ + 1e-9 < entry.due) continue;
         resume(entry);
     }
@@ -721,6 +737,8 @@ bool World::replace_scenes(const SceneRequest& request) {
 }
 
 void World::unload_scenes() {
+    // A hold is the held scene's own: the next scene starts playing.
+    play_held_ = false;
     // Index loops throughout: an on_destroy may make objects and components, and those made in a
     // scene that is going away go with it rather than outlive the scene that owns them.
     auto unloading = [this](const Scene* scene) {

@@ -158,6 +158,15 @@ public:
     void request_quit() { quit_requested_ = true; }
     // Tells every active component that the app left (true) or returned to (false) the foreground.
     void notify_application_pause(bool paused);
+    // Tells every active component that the window lost (false) or regained (true) the keyboard.
+    void notify_application_focus(bool focused);
+
+    // A held world plays on only for the objects that run while held (Object::runs_while_held):
+    // no physics steps, and every other object's updates, delayed calls and routines wait where
+    // they are. Time goes on, so the scaled waits of what still runs (the screens, the adverts)
+    // keep their pace; a time scale of 0 is a different thing, which stops those too.
+    void set_play_held(bool held) { play_held_ = held; }
+    bool play_held() const { return play_held_; }
 
     // ---- used by Component ----
     void schedule_call(Component& owner, std::string_view operation, float delay);
@@ -229,6 +238,8 @@ private:
     void run_due_calls();
     void run_due_routines();
     void run_late_updates();
+    // Whether the hold keeps this component from its frame work now.
+    bool held(const Component& component) const;
     void remove_destroyed();
     void perform_pending_load();
 
@@ -280,6 +291,7 @@ private:
     std::unordered_map<std::type_index, Subsystem*> service_index_;
     bool quit_requested_ = false;
     bool in_frame_ = false;
+    bool play_held_ = false;
 };
 
 }  // namespace ho

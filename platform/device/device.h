@@ -19,6 +19,14 @@ enum class Reachability { not_reachable, carrier_data, local_network };
 enum class RuntimePlatform { linux_player, android, iphone };
 const char* to_string(RuntimePlatform platform);
 
+// What the game's window is doing, as the app's loop last saw it. A run without a window keeps the
+// defaults, save what the app sets: the window it would have opened.
+struct WindowState {
+    bool focused = true;
+    bool minimised = false;
+    bool fullscreen = false;
+};
+
 class Device : public Subsystem {
 public:
     explicit Device(World& world) : world_(&world) {}
@@ -30,6 +38,8 @@ public:
     bool reachability_forced() const { return forced_.has_value(); }
 
     bool in_background() const { return in_background_; }
+    WindowState& window_state() { return window_state_; }
+    const WindowState& window_state() const { return window_state_; }
     // The app leaves (true) or returns to (false) the foreground; components hear of it on the
     // main thread, at once.
     void set_in_background(bool background);
@@ -56,6 +66,7 @@ private:
     World* world_;
     std::optional<Reachability> forced_;
     bool in_background_ = false;
+    WindowState window_state_;
     int vibrations_ = 0;
     mutable std::string reported_platform_setting_;
     Clock clock_;

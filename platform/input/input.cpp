@@ -40,6 +40,11 @@ bool Input::key_up(KeyCode key) const {
     return valid_key(key) && !held_[i] && held_before_[i];
 }
 
+bool Input::play_key_down(KeyCode key) const {
+    if (!play_enabled_ || !this->key(key)) return false;
+    return !play_enabled_before_ || key_down(key);
+}
+
 void Input::set_key(InputSource source, KeyCode key, bool held) {
     if (!valid_key(key) || source == InputSource::count) return;
     reported_keys_[static_cast<std::size_t>(source)][static_cast<std::size_t>(key)] = held;
@@ -92,6 +97,7 @@ float key_axis(const KeyRow& keys, KeyCode plus, KeyCode plus_arrow, KeyCode min
 void Input::begin_frame() {
     // The on-screen controls read this frame's touches first, so what they report counts now.
     touch_controls_.process(pending_touches_, *this);
+    play_enabled_before_ = play_enabled_;
     held_before_ = held_;
     held_.fill(false);
     axes_.fill(0.0f);

@@ -42,6 +42,16 @@ public:
     // Touches that arrived for this frame, in order.
     const std::vector<TouchEvent>& touches() const { return touches_; }
 
+    // Play's controls: what steers the squirrel and its camera reads through these, and they read
+    // as let go while play is shut (a panel over play, a menu). A key held when play opens counts
+    // as pressed in that frame, so a player already pushing forward moves at once. The screens read
+    // their own keys (Escape, the arrows on a menu) through the plain reads above.
+    void set_play_enabled(bool enabled) { play_enabled_ = enabled; }
+    bool play_enabled() const { return play_enabled_; }
+    float play_axis(std::string_view name) const { return play_enabled_ ? axis(name) : 0.0f; }
+    bool play_key(KeyCode key) const { return play_enabled_ && this->key(key); }
+    bool play_key_down(KeyCode key) const;
+
     // What sources report; taken in when the next frame samples its input.
     void set_key(InputSource source, KeyCode key, bool held);
     // Unknown axis names are refused with an error line.
@@ -60,6 +70,8 @@ public:
     static bool is_axis_name(std::string_view name);
 
     void begin_frame() override;
+    // A new scene starts with play open, until something of it shuts it.
+    void before_scene_unload() override { play_enabled_ = true; }
 
 private:
     static int axis_index(std::string_view name);
@@ -75,6 +87,8 @@ private:
     std::vector<TouchEvent> touches_;
     TouchControls touch_controls_;
     bool cursor_locked_ = false;
+    bool play_enabled_ = true;
+    bool play_enabled_before_ = true;  // at the start of this frame
 };
 
 }  // namespace ho

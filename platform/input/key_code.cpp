@@ -14,6 +14,7 @@ constexpr std::array<std::string_view, key_code_count> names = {
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
     "V", "W", "X", "Y", "Z",
     "Mouse0", "Mouse1",
+    "PadB",
 };
 
 }  // namespace

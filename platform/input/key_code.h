@@ -14,6 +14,8 @@ enum class KeyCode {
     Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Mouse0, Mouse1,
+    // A controller's B, which runs in play and goes back a screen on a menu.
+    PadB,
     Count
 };
 

@@ -140,12 +140,14 @@ bool SdlInput::handle(const SDL_Event& event, Input& input) {
         case SDL_CONTROLLER_BUTTON_B:
             button_b_ = down;
             input.set_key(InputSource::gamepad, KeyCode::LeftShift, button_b_ || button_shoulder_);
+            input.set_key(InputSource::gamepad, KeyCode::PadB, down);
             break;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
             button_shoulder_ = down;
             input.set_key(InputSource::gamepad, KeyCode::LeftShift, button_b_ || button_shoulder_);
             break;
-        case SDL_CONTROLLER_BUTTON_START: input.set_key(InputSource::gamepad, KeyCode::Escape, down); break;
+        case SDL_CONTROLLER_BUTTON_START:
+        case SDL_CONTROLLER_BUTTON_BACK: input.set_key(InputSource::gamepad, KeyCode::Escape, down); break;
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
             pad_up_ = down;
             input.set_key(InputSource::gamepad, KeyCode::UpArrow, down);

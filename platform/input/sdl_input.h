@@ -8,7 +8,8 @@
 //   mouse      motion: "Mouse X" / "Mouse Y" (per frame, up is positive); left and right buttons:
 //              Mouse0 and Mouse1
 //   controller left stick: "Vertical" / "Horizontal"; right stick: "Mouse X" / "Mouse Y";
-//              A: Space; B and the left shoulder: LeftShift; Start: Escape; the pad: arrow keys
+//              A: Space; B and the left shoulder: LeftShift (B is PadB too, a menu's back);
+//              Start and Back: Escape; the pad: arrow keys
 //   fingers    Input::push_touch, through the reference canvas fit of the window
 
 #include "platform/core/math.h"

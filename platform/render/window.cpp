@@ -20,6 +20,7 @@ const char* to_string(WindowEvent event) {
     case WindowEvent::restored: return "restored";
     case WindowEvent::entered_background: return "entered_background";
     case WindowEvent::entered_foreground: return "entered_foreground";
+    case WindowEvent::fullscreen_changed: return "fullscreen_changed";
     }
     return "?";
 }
@@ -61,6 +62,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
         log_error("no window: {}", error);
         return nullptr;
     }
+    window->fullscreen_ = options.fullscreen;
     window->set_vsync(options.vsync);
     window->set_frame_rate_cap(options.frame_rate_cap);
     window->refresh_size();
@@ -161,8 +163,35 @@ void Window::poll_events(Input* input) {
     while (SDL_PollEvent(&event)) handle_event(event, input);
 }
 
+void Window::set_fullscreen(bool on) {
+    if (on == fullscreen_ || !gl_.window) return;
+    if (on) SDL_GetWindowSize(gl_.window, &windowed_width_, &windowed_height_);
+    if (SDL_SetWindowFullscreen(gl_.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log_warning("the window cannot go {}: {}", on ? "fullscreen" : "back to a window", SDL_GetError());
+        return;
+    }
+    // Without a window manager to remember it, the window keeps the screen's size on the way back.
+    if (!on && windowed_width_ > 0) SDL_SetWindowSize(gl_.window, windowed_width_, windowed_height_);
+    fullscreen_ = on;
+    refresh_size();
+    emit(WindowEvent::fullscreen_changed);
+}
+
+bool Window::wait_for_event(int timeout_ms) {
+    // Whatever waits is not the frame's own pacing: the next frame starts its schedule afresh.
+    next_frame_due_ = 0;
+    return SDL_WaitEventTimeout(nullptr, std::max(timeout_ms, 0)) == 1;
+}
+
 void Window::handle_event(const SDL_Event& event, Input* input) {
     switch (event.type) {
+    case SDL_KEYDOWN:
+        if (event.key.keysym.scancode == SDL_SCANCODE_F11) {
+            if (!event.key.repeat) set_fullscreen(!fullscreen_);
+            return;
+        }
+        if (input) input_.handle(event, *input);
+        return;
     case SDL_QUIT:
         quit_requested_ = true;
         emit(WindowEvent::quit);

@@ -49,6 +49,7 @@ enum class WindowEvent {
     restored,
     entered_background,  // the phone is about to put the app behind others
     entered_foreground,
+    fullscreen_changed,  // F11, or set_fullscreen
 };
 
 const char* to_string(WindowEvent event);
@@ -76,6 +77,13 @@ public:
     bool quit_requested() const { return quit_requested_; }
     bool focused() const { return focused_; }
     bool minimized() const { return minimized_; }
+    // As big as the screen (its desktop mode, so no display mode is changed), or the window it was.
+    // F11 turns it either way. Says so to the event callback when it changed.
+    void set_fullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    // Sleeps until an event is pending or `timeout_ms` has passed; true when one is pending. A game
+    // with nothing to move waits here instead of drawing frames nobody needs.
+    bool wait_for_event(int timeout_ms);
     // Window units (what mouse and touch positions use), and the pixels drawn into.
     int width() const { return width_; }
     int height() const { return height_; }
@@ -124,6 +132,9 @@ private:
     bool quit_requested_ = false;
     bool focused_ = true;
     bool minimized_ = false;
+    bool fullscreen_ = false;
+    int windowed_width_ = 0;  // the size to come back to from fullscreen
+    int windowed_height_ = 0;
     bool relative_mouse_ = false;
     bool vsync_ = false;
     int frame_rate_cap_ = 0;

@@ -23,7 +23,11 @@ Rect Canvas::root_rect() const {
     return {(CanvasFit::reference_width - w) * 0.5f, (CanvasFit::reference_height - h) * 0.5f, w, h};
 }
 
-void Canvas::awake() { world().service<UiSystem>(); }
+void Canvas::awake() {
+    world().service<UiSystem>();
+    // A paused player still uses the screens: their buttons, sliders and slides run on.
+    object().set_runs_while_held(true);
+}
 
 void Canvas::update() { world().service<UiSystem>().process_input(); }
 

@@ -63,8 +63,7 @@ std::vector<Canvas*> UiSystem::root_canvases() const {
     return roots;
 }
 
-std::vector<UiSystem::Node> UiSystem::touch_order() const {
-    std::vector<Node> nodes;
+void UiSystem::collect_touch_nodes(Canvas& canvas, std::vector<Node>& nodes) const {
     std::function<void(Object&, const Rect&, float)> visit = [&](Object& o, const Rect& parent, float scale) {
         if (!o.active_in_hierarchy()) return;
         if (const WaypointMarker* m = o.get_component<WaypointMarker>(); m && m->enabled()) return;
@@ -73,12 +72,32 @@ std::vector<UiSystem::Node> UiSystem::touch_order() const {
         if (takes_touches(o)) nodes.push_back({&o, r});
         for (Object* child : o.children()) visit(*child, r, scale);
     };
-    for (Canvas* c : root_canvases()) {
-        const Rect root = c->root_rect();
-        if (takes_touches(c->object())) nodes.push_back({&c->object(), root});
-        for (Object* child : c->object().children()) visit(*child, root, c->scale());
-    }
+    const Rect root = canvas.root_rect();
+    if (takes_touches(canvas.object())) nodes.push_back({&canvas.object(), root});
+    for (Object* child : canvas.object().children()) visit(*child, root, canvas.scale());
+}
+
+std::vector<UiSystem::Node> UiSystem::touch_order() const {
+    std::vector<Node> nodes;
+    for (Canvas* c : root_canvases()) collect_touch_nodes(*c, nodes);
     return nodes;
+}
+
+std::vector<UiFocus::Target> UiSystem::focus_targets() const {
+    const std::vector<Canvas*> canvases = root_canvases();
+    for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+        std::vector<Node> nodes;
+        collect_touch_nodes(**c, nodes);
+        std::vector<UiFocus::Target> targets;
+        for (const Node& n : nodes) {
+            const Button* b = n.object->get_component<Button>();
+            const Slider* s = n.object->get_component<Slider>();
+            if ((b && b->enabled() && b->clickable()) || (s && s->enabled() && s->draggable()))
+                targets.push_back({n.object, n.rect});
+        }
+        if (!targets.empty()) return targets;
+    }
+    return {};
 }
 
 UiSystem::Hit UiSystem::hit(const vec2& point) const {
@@ -116,7 +135,14 @@ void UiSystem::process_input() {
     const int frame = world_.time().frame_count();
     if (frame == last_input_frame_) return;
     last_input_frame_ = frame;
-    if (const Input* input = world_.find_service<Input>()) handle_touches(input->touches());
+    const Input* input = world_.find_service<Input>();
+    if (!input) return;
+    handle_touches(input->touches());
+    // In play the arrows steer the squirrel; the focus is for the screens that shut play.
+    if (!input->play_enabled())
+        focus_.navigate(*input, focus_targets());
+    else
+        focus_.forget();
 }
 
 void UiSystem::handle_touches(const std::vector<TouchEvent>& touches) {
@@ -124,6 +150,7 @@ void UiSystem::handle_touches(const std::vector<TouchEvent>& touches) {
         const vec2 at{touch.x, touch.y};
         auto grab = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.finger == touch.finger; });
         if (touch.phase == TouchPhase::down) {
+            focus_.forget();
             if (grab != grabs_.end()) continue;  // a repeated down changes nothing
             const Hit h = hit(at);
             if (!h.blocked) continue;
@@ -193,6 +220,7 @@ void UiSystem::draw(UiCanvas& canvas) {
             }
             for (Object* child : o.children()) visit(*child, root, c->scale(), pass, false);
         }
+    draw_focus_ring(canvas);
 }
 
 void UiSystem::draw_node(UiCanvas& canvas, const Object& o, const Image* image, const Rect& r,
@@ -205,6 +233,21 @@ void UiSystem::draw_node(UiCanvas& canvas, const Object& o, const Image* image, 
     if (const Text* text = o.get_component<Text>()) draw_text(canvas, *text, r);
     if (const TouchStick* stick = o.get_component<TouchStick>(); stick && stick->enabled())
         stick->draw(canvas, world_.service<Input>().touch_controls());
+}
+
+void UiSystem::draw_focus_ring(UiCanvas& canvas) const {
+    const Object* focused = focus_.focused();
+    if (!focused || !focused->active_in_hierarchy()) return;
+    // Where the focused thing is drawn now (a card may still be sliding in).
+    const std::optional<Rect> at = ui_rect_of(*focused);
+    if (!at) return;
+    constexpr float gap = 5.0f, width = 5.0f;
+    const vec4 gold{1.0f, 0.84f, 0.25f, 1.0f};
+    const Rect r{at->x - gap - width, at->y - gap - width, at->width + 2 * (gap + width), at->height + 2 * (gap + width)};
+    canvas.fill_rect({r.x, r.y, r.width, width}, gold);
+    canvas.fill_rect({r.x, r.y + r.height - width, r.width, width}, gold);
+    canvas.fill_rect({r.x, r.y + width, width, r.height - 2 * width}, gold);
+    canvas.fill_rect({r.x + r.width - width, r.y + width, width, r.height - 2 * width}, gold);
 }
 
 }  // namespace ho

@@ -12,6 +12,7 @@
 #include "platform/core/ref.h"
 #include "platform/core/world.h"
 #include "platform/render/ui_layer.h"
+#include "platform/ui/ui_focus.h"
 
 #include <functional>
 #include <optional>
@@ -54,6 +55,11 @@ public:
     };
     Hit hit(const vec2& point) const;
 
+    // The keyboard's and controller's focus (see UiFocus); what it can reach: the clickable
+    // buttons and draggable sliders of the topmost canvas that has any.
+    UiFocus& focus() { return focus_; }
+    std::vector<UiFocus::Target> focus_targets() const;
+
 private:
     struct Node {
         Object* object;
@@ -69,12 +75,16 @@ private:
     std::vector<Canvas*> root_canvases() const;
     void draw_node(UiCanvas& canvas, const Object& o, const Image* image, const Rect& r,
                    const std::optional<vec4>& marker_color);
+    // One root canvas's objects that take touches, in drawing order.
+    void collect_touch_nodes(Canvas& canvas, std::vector<Node>& nodes) const;
+    void draw_focus_ring(UiCanvas& canvas) const;
 
     World& world_;
     std::shared_ptr<bool> alive_;
     int pass_id_ = 0;
     int last_input_frame_ = -1;
     std::vector<Grab> grabs_;
+    UiFocus focus_;
 };
 
 }  // namespace ho

@@ -1,15 +1,15 @@
 // Each of the ten levels starts the squirrel upright on open ground, from where it can walk away:
 // held forward for fifteen seconds, it gets at least five metres from its start point.
 
+#include "app/level_options.h"
 #include "app/runner.h"
 #include "levels/level1.h"
+#include "shell/play_screen.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -22,17 +22,10 @@ ho::Object* squirrel_of(const ho::World& world) {
 TEST(LevelStarts, EveryStartPointLetsTheSquirrelWalkFiveMetresAway) {
     for (int levelload = 0; levelload < 10; ++levelload) {
         SCOPED_TRACE("level " + std::to_string(levelload + 1));
-        const auto prefs = std::filesystem::temp_directory_path() /
-                           ("hollowoak-starts-" + std::to_string(::getpid()) + "-" + std::to_string(levelload) + ".db");
+        const auto prefs = test::level_store("starts", levelload);
         {
             ho::World world;
-            game::RunOptions options;
-            options.headless = true;
-            options.scene = "1";
-            options.level = levelload;
-            options.content_dir = HO_CONTENT_DIR;
-            options.prefs_file = prefs.string();
-            ASSERT_EQ(game::prepare_world(world, options), 0);
+            ASSERT_EQ(game::prepare_world(world, test::level_options(levelload, prefs)), 0);
             world.run_frames(2, 1.0 / 60.0);
             // The cut-scenes of levels 1 and 8 end as their skip controls end them.
             if (auto* director = world.find_object_of_type<game::level1>()) {
@@ -40,6 +33,8 @@ TEST(LevelStarts, EveryStartPointLetsTheSquirrelWalkFiveMetresAway) {
                 if (levelload == 7) director->stoptimeline8();
             }
             world.run_frames(30, 1.0 / 60.0);
+            // PLAY on the start panel: only play's panel lets the controls reach the squirrel.
+            if (auto* screen = world.find_object_of_type<game::Play_Screen>()) screen->Onclick_Playscreen(0);
             ho::Object* squirrel = squirrel_of(world);
             ASSERT_NE(squirrel, nullptr);
             const ho::vec3 start = squirrel->transform().position();
@@ -54,7 +49,7 @@ TEST(LevelStarts, EveryStartPointLetsTheSquirrelWalkFiveMetresAway) {
             }
             EXPECT_GE(furthest, 5.0f) << "from " << start.x << ", " << start.y << ", " << start.z;
         }
-        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(prefs.string() + end);
+        test::remove_store(prefs);
     }
 }
 

@@ -2,6 +2,7 @@
 // the world (never inside or behind scenery, its near plane clear) and the context buttons against
 // what can happen. One run of each script in this process checks it all.
 
+#include "app/level_options.h"
 #include "app/level_script.h"
 #include "app/runner.h"
 #include "app/script.h"
@@ -109,22 +110,15 @@ public:
         : LevelRun(levelload, Read([=] { return game::read_script_file(test::level_script(script_name).string()); })) {}
     // The script is read once the world is prepared: its commands name the game's registered classes.
     LevelRun(int levelload, const Read& read) {
-        prefs_ = std::filesystem::temp_directory_path() /
-                 ("hollowoak-views-" + std::to_string(::getpid()) + "-" + std::to_string(levelload) + ".db");
-        game::RunOptions options;
-        options.headless = true;
-        options.scene = "1";
-        options.level = levelload;
-        options.content_dir = HO_CONTENT_DIR;
-        options.prefs_file = prefs_.string();
-        ok_ = game::prepare_world(world, options) == 0;
+        prefs_ = test::level_store("views", levelload);
+        ok_ = game::prepare_world(world, test::level_options(levelload, prefs_)) == 0;
         auto parsed = read();
         if (auto* script = std::get_if<game::Script>(&parsed)) player_.emplace(std::move(*script));
         if (auto* error = std::get_if<game::ScriptError>(&parsed)) why_ = error->message;
         if (!ok_) why_ = "the level does not start";
     }
     ~LevelRun() {
-        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(prefs_.string() + end);
+        test::remove_store(prefs_);
     }
 
     bool ready() const { return ok_ && player_.has_value(); }

@@ -21,9 +21,9 @@ struct PinnedRun {
 
 TEST(StateHash, EachLevelScriptLandsOnItsPinnedHash) {
     const PinnedRun runs[] = {
-        {"level1.txt", "ab1640572b2b50d5"},
-        {"level2.txt", "51d8decf23f255ef"},
-        {"level3.txt", "37695151c978f410"},
+        {"level1.txt", "8c5490f74de593bf"},
+        {"level2.txt", "77ac50913c19560b"},
+        {"level3.txt", "dc893dabe1a6e0ca"},
     };
     for (int level = 0; level < 3; ++level) {
         const PinnedRun& run = runs[level];

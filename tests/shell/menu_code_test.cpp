@@ -4,6 +4,7 @@
 #include "shell/menu_code.h"
 
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
 #include "shell/wiring.h"
 #include "shell/saved_progress.h"
@@ -310,3 +311,31 @@ TEST_F(Menu, TheLevelButtonsMarkTheChosenLevelAndShowBestTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+void press_key(ho::World& world, ho::KeyCode key) {
+    auto& input = world.service<ho::Input>();
+    input.set_key(ho::InputSource::script, key, true);
+    world.step(1.0 / 60.0);
+    input.set_key(ho::InputSource::script, key, false);
+    world.step(1.0 / 60.0);
+}
+
+}  // namespace
+
+TEST_F(Menu, EscapeOrAControllersBGoesBackOneScreen) {
+    s.open();
+    const std::pair<int, int> back_from_to[] = {
+        {4, 1}, {3, 2}, {2, 1}, {1, 5}, {5, 1},
+        {0, 0}, {6, 6},  // the bars fill on; nothing to go back to
+    };
+    for (ho::KeyCode key : {ho::KeyCode::Escape, ho::KeyCode::PadB}) {
+        for (const auto& [from, to] : back_from_to) {
+            game::Menu_Code::Number = from;
+            press_key(s.world, key);
+            EXPECT_EQ(game::Menu_Code::Number, to) << "from screen " << from << " by " << ho::key_code_name(key);
+        }
+    }
+    EXPECT_FALSE(s.world.service<ho::Input>().play_enabled()) << "the menu's keys steer nothing";
+}

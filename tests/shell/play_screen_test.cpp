@@ -1,12 +1,15 @@
 #include "shell/play_screen.h"
 
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/prefs/prefs_service.h"
 #include "shell/saved_progress.h"
 #include "platform/render/render_components.h"
 #include "platform/render/texture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -90,9 +93,10 @@ TEST_F(LevelScreen, TheLevelsRootIsOnBeforeAnyStart) {
     EXPECT_FALSE(screen->levels[5]->active_self());
 }
 
-TEST_F(LevelScreen, TheCountdownShowsMinutesAndSecondsWithoutLeadingZeros) {
-    const std::pair<float, const char*> cases[] = {
-        {239.98f, "3:59"}, {185.0f, "3:5"}, {240.0f, "4:0"}, {59.5f, "0:59"}, {0.4f, "0:0"}, {-0.2f, "0:0"}};
+TEST_F(LevelScreen, TheCountdownReadsAsAClock) {
+    const std::pair<float, const char*> cases[] = {{185.0f, "3:05"}, {60.0f, "1:00"}, {9.0f, "0:09"}, {0.0f, "0:00"},
+                                                   {239.98f, "3:59"}, {240.0f, "4:00"}, {59.5f, "0:59"},
+                                                   {0.4f, "0:00"}, {-0.2f, "0:00"}};
     for (const auto& [left, shown] : cases) EXPECT_EQ(game::Play_Screen::timer_text(left), shown) << left;
 
     start_level(0);
@@ -197,6 +201,76 @@ TEST_F(LevelScreen, TheCountdownHoldsOnTheCutSceneAndStartPanels) {
         frames(120);
         EXPECT_EQ(screen->gametimer, held) << "panel " << panel;
     }
+}
+
+TEST_F(LevelScreen, PlayHoldsOnThePauseOnlyAndIsSteeredOnThePlayPanelOnly) {
+    start_level(1);
+    auto& input = world.service<ho::Input>();
+    for (int panel : {0, 1, 2, 3, 4, 5, 6, 1, 0}) {
+        screen->Onclick_Playscreen(panel);
+        frames(1);
+        EXPECT_EQ(world.play_held(), panel == 1) << "panel " << panel;
+        EXPECT_EQ(input.play_enabled(), panel == 0) << "panel " << panel;
+    }
+    screen->gametimer = 0.05f;
+    frames(5);
+    EXPECT_EQ(screen->Number, 3);
+    EXPECT_FALSE(input.play_enabled()) << "running out shuts play as the failed panel shows";
+}
+
+// Away from the game while playing: the pause panel, without the advert the pause button asks for,
+// and a countdown that stands until the player resumes. Away from any other panel changes nothing.
+TEST_F(LevelScreen, GoingAwayFromPlayPausesWithoutAnInterstitial) {
+    const std::pair<const char*, std::function<void(ho::World&, bool)>> ways[] = {
+        {"background", [](ho::World& w, bool away) { w.notify_application_pause(away); }},
+        {"focus", [](ho::World& w, bool away) { w.notify_application_focus(!away); }},
+    };
+    for (const auto& [way, go_away] : ways) {
+        SCOPED_TRACE(way);
+        start_level(1);
+        screen->Onclick_Playscreen(0);
+        frames(2);
+        const int interstitials = ads->interstitials;
+        go_away(world, true);
+        EXPECT_EQ(screen->Number, 1);
+        frames(1);
+        const float timer = screen->gametimer;
+        frames(600);
+        go_away(world, false);
+        frames(10);
+        EXPECT_EQ(screen->gametimer, timer) << "ten seconds away, the clock stood";
+        EXPECT_EQ(ads->interstitials, interstitials);
+        EXPECT_EQ(screen->Number, 1) << "coming back leaves the player on the pause panel";
+        screen->Onclick_Playscreen(0);
+        frames(60);
+        EXPECT_LT(screen->gametimer, timer - 0.9f) << "RESUME runs the clock again";
+
+        screen->Onclick_Playscreen(6);
+        go_away(world, true);
+        EXPECT_EQ(screen->Number, 6) << "the start panel stays";
+        go_away(world, false);
+    }
+}
+
+TEST_F(LevelScreen, EscapePausesPlayAndResumesIt) {
+    start_level(1);
+    screen->Onclick_Playscreen(0);
+    frames(2);
+    auto& input = world.service<ho::Input>();
+    auto press_escape = [&] {
+        input.set_key(ho::InputSource::script, ho::KeyCode::Escape, true);
+        frames(1);
+        input.set_key(ho::InputSource::script, ho::KeyCode::Escape, false);
+        frames(1);
+    };
+    press_escape();
+    EXPECT_EQ(screen->Number, 1);
+    EXPECT_EQ(ads->interstitials, 1) << "as the pause button does";
+    press_escape();
+    EXPECT_EQ(screen->Number, 0);
+    screen->Onclick_Playscreen(6);
+    press_escape();
+    EXPECT_EQ(screen->Number, 6) << "Escape pauses play, not the start panel";
 }
 
 TEST_F(LevelScreen, LeavingAClearedLevelCountsItAndPays) {
