@@ -180,9 +180,10 @@ std::vector<std::uint8_t> nav_cache_file_bytes(const std::vector<std::uint8_t>& 
     h.key = key;
     h.size = tile.size();
     h.checksum = checksum(tile);
-    std::vector<std::uint8_t> bytes(sizeof h);
+    // Sized once and copied into: an insert after the header made the optimiser see a copy past it.
+    std::vector<std::uint8_t> bytes(sizeof h + tile.size());
     std::memcpy(bytes.data(), &h, sizeof h);
-    bytes.insert(bytes.end(), tile.begin(), tile.end());
+    if (!tile.empty()) std::memcpy(bytes.data() + sizeof h, tile.data(), tile.size());
     return bytes;
 }
 
