@@ -146,9 +146,11 @@ def case_autopilot_level4(session):
 
 def case_store_survives_reload(session):
     """A value the game stored in one visit is there at the next, from the browser's own store."""
-    first = session.run("headless=1&frames=2&pref=coins=1234&dump=1")
+    # A run with values of its own plays on a fresh store unless it names one: this one names the
+    # player's, in the browser's kept folder, as a plain visit would open it.
+    first = session.run("headless=1&frames=2&prefs=/kept/prefs.db&pref=coins=1234&dump=1")
     check(first["prefs"].get("coins") == 1234, "the first visit did not store the coins: %s" % first["prefs"])
-    second = session.run("headless=1&frames=2&dump=1")
+    second = session.run("headless=1&frames=2&prefs=/kept/prefs.db&dump=1")
     check(second["prefs"].get("coins") == 1234, "the second visit read %s, not the first's 1234 coins"
           % second["prefs"].get("coins"))
 
@@ -161,7 +163,8 @@ def touch(session, kind, points):
 def case_two_fingers(session):
     """A thumb on the stick walks the squirrel while a second finger drags the camera round, at once."""
     still = session.run("headless=1&scene=1&level=1&frames=1&dump=1")
-    session.open("scene=1&level=1&frames=%d&dump=1" % TOUCH_FRAMES)
+    # Only play's panel lets the controls reach the squirrel: PLAY on the start panel first.
+    session.open("scene=1&level=1&script=content/scripts/start_play.txt&frames=%d&dump=1" % TOUCH_FRAMES)
     session.page.wait_for("window.Module && Module.firstFrameAt", RUN_SECONDS)
     # The page is 1280 x 720, the game's reference size: the stick sits at (180, 540).
     stick, drag = (180, 540), (900, 300)
