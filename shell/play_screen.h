@@ -74,6 +74,8 @@ public:
     static constexpr int pause_panel = 1;
     static constexpr int cleared_panel = 2;
     static constexpr int failed_panel = 3;
+    // The level's start card, before its clock runs.
+    static constexpr int start_panel = 6;
     static constexpr float freeze_delay = 2.5f;
 
     // The countdown as a clock shows it: minutes, and seconds in two digits ("3:05", "0:09").

@@ -4,6 +4,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/audio/synth.h"
 #include "platform/render/render_components.h"
+#include "shell/menu_code.h"
 #include "shell/play_screen.h"
 #include "shell/saved_progress.h"
 #include "sound/game_clips.h"
@@ -14,13 +15,13 @@ namespace game {
 namespace {
 
 // The level screen's panels.
-constexpr int cleared_panel = 2;
-constexpr int failed_panel = 3;
-constexpr int start_panel = 6;
-constexpr int play_panel = 0;
+constexpr int cleared_panel = Play_Screen::cleared_panel;
+constexpr int failed_panel = Play_Screen::failed_panel;
+constexpr int start_panel = Play_Screen::start_panel;
+constexpr int play_panel = Play_Screen::play_panel;
 
 constexpr int menu_scene = 0;
-constexpr int level_scene = 1;
+constexpr int level_scene = Menu_Code::level_scene;
 
 ho::ClipCache& game_clips() {
     static ho::ClipCache cache([](std::string_view name) { return make_game_clip(name); }, game_clip_names());
