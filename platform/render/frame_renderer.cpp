@@ -9,10 +9,6 @@
 #include <cstddef>
 #include <string_view>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/html5_webgl.h>
-#endif
-
 namespace ho {
 namespace {
 
@@ -47,19 +43,8 @@ GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(pr
 // until it is made to draw them: sending the work on every so many bounds that. A GPU has no
 // such cost, and a phone's tiling one may pay for a flush mid-frame with a whole pass over the
 // framebuffer, so only software is flushed.
-// A browser names every renderer alike ("WebKit WebGL"); the name of the one that draws comes with
-// its debug extension, where the browser offers it.
-const GLubyte* renderer_name() {
-#ifdef __EMSCRIPTEN__
-    constexpr GLenum unmasked_renderer = 0x9246;  // UNMASKED_RENDERER_WEBGL
-    if (emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "WEBGL_debug_renderer_info"))
-        return glGetString(unmasked_renderer);
-#endif
-    return glGetString(GL_RENDERER);
-}
-
 bool software_rasteriser_in_use() {
-    const auto* gl_renderer = reinterpret_cast<const char*>(renderer_name());
+    const auto* gl_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string_view name = gl_renderer ? gl_renderer : "";
     for (std::string_view software : {"llvmpipe", "softpipe", "SwiftShader"})
         if (name.find(software) != std::string_view::npos) return true;
