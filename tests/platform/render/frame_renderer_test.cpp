@@ -435,7 +435,8 @@ float luminance(const vec4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f 
 
 // A rim light brightens a ball where its surface turns away from the eye, the outline, and leaves
 // the middle that faces the eye as it was, and everything around it: through both programs, with
-// the mesh's own normals and with the faces' worked out per pixel.
+// the mesh's own normals and with the faces' worked out per pixel. A light like the others, it is
+// taken in by the surface's colour: a black ball shows none of it.
 TEST_F(FrameRendererTest, ARimLightsTheOutlineAndLeavesTheMiddleAndTheGround) {
     constexpr int w = 160, h = 90;
     camera->transform().set_position({0.0f, 0.9f, -5.0f});
@@ -443,6 +444,9 @@ TEST_F(FrameRendererTest, ARimLightsTheOutlineAndLeavesTheMiddleAndTheGround) {
     Object* o = world.create_object("Ball");
     o->transform().set_position({0.0f, 0.9f, 0.0f});
     auto* ball = o->add_component<MeshRenderer>();
+    // Pale grey all over; the faces' own colours only choose the program.
+    ball->vertex_colors = false;
+    ball->color = {0.9f, 0.9f, 0.9f, 1.0f};
     const Mesh faces = with_face_colors(mesh_builder::icosphere(1.6f, 3));
     Mesh with_normals = faces;
     with_normals.colors[1].r += 1.0f / 255.0f;
@@ -455,7 +459,7 @@ TEST_F(FrameRendererTest, ARimLightsTheOutlineAndLeavesTheMiddleAndTheGround) {
         ball->rim_intensity = 0.0f;
         const PixelImage plain = frame();
         ball->rim_color = {1.0f, 0.9f, 0.8f, 1.0f};
-        ball->rim_intensity = 0.8f;
+        ball->rim_intensity = 1.0f;
         const PixelImage rimmed = frame();
         ASSERT_EQ(plain.width, w);
 
@@ -484,7 +488,7 @@ TEST_F(FrameRendererTest, ARimLightsTheOutlineAndLeavesTheMiddleAndTheGround) {
             }
         ASSERT_GT(outlines, 40);
         ASSERT_GT(middles, 4);
-        EXPECT_GT(outline / outlines, 0.25) << "the outline is not lit";
+        EXPECT_GT(outline / outlines, 0.15) << "the outline is not lit";
         EXPECT_LT(middle / middles, 0.02) << "the middle is lit too";
         EXPECT_EQ(ground_changed, 0);
         if (HasFailure()) {
@@ -492,6 +496,12 @@ TEST_F(FrameRendererTest, ARimLightsTheOutlineAndLeavesTheMiddleAndTheGround) {
             write_png(plain, png_path("plain"), &error);
             write_png(rimmed, png_path("rimmed"), &error);
         }
+
+        ball->color = {0.0f, 0.0f, 0.0f, 1.0f};
+        const PixelImage black_rimmed = frame();
+        ball->rim_intensity = 0.0f;
+        EXPECT_EQ(compare(black_rimmed, frame()).pixels, 0);
+        ball->color = {0.9f, 0.9f, 0.9f, 1.0f};
     }
 }
 
