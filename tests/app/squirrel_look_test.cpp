@@ -1,7 +1,8 @@
 // The squirrel as the player sees it in the follow camera's usual view from behind and above, over
 // the levels' own ground: standing where the first level starts, bounding down the path from
-// there, and standing on the grass where the fourth starts. In every coat it must stand out from
-// the ground behind it, and its tail must leave most of its body in sight.
+// there, on the grass where the fourth starts and in a tree's shade where the fifth does. In every
+// coat it must stand out from the ground behind it, and its tail must leave most of its body in
+// sight.
 //
 // Pictures of one moment are compared with parts of the squirrel drawn flat black or left out
 // (drawn as shadows only, so the ground keeps its shadow): black against left out finds the
@@ -68,6 +69,7 @@ const View views[] = {
     // Three moments of one bound: the body rocks and the tail swings with it.
     {"RunningDownThePathOfLevel1", 0, "level1.txt", true, {150, 159, 168}},
     {"StandingOnTheGrassOfLevel4", 3, "0 online\n3 press Play_Screen.Onclick_Playscreen 0\n", false, {90}},
+    {"StandingInATreesShadeAtLevel5", 4, "0 online\n3 press Play_Screen.Onclick_Playscreen 0\n", false, {90}},
 };
 
 using Mask = std::vector<bool>;
