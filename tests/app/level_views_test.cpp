@@ -62,6 +62,22 @@ std::string near_plane_fault(ho::World& world, const ho::Camera& camera) {
     return {};
 }
 
+// Why the eye is in the grass over the land (which has no colliders) or in the squirrel's tail.
+std::string cover_or_tail_fault(ho::World& world, const ho::Object& squirrel, const ho::vec3& eye) {
+    auto& physics = world.service<ho::PhysicsWorld>();
+    const float cover = game::CameraAbstract::ground_cover_height - 0.01f;
+    if (auto below = physics.raycast(eye, ho::vec3_down, cover, ho::layer_bit(0), ho::QueryTriggers::ignore);
+        below && below->object && below->object->path() == "Woodland/Terrain")
+        return "camera in the grass, " + std::to_string(below->distance) + " m over the land";
+    const ho::vec3 local = squirrel.transform().inverse_transform_point(eye);
+    const ho::vec3 base = game::CameraAbstract::tail_base, along = game::CameraAbstract::tail_tip - base;
+    const ho::vec3 nearest =
+        base + along * std::clamp(glm::dot(local - base, along) / glm::dot(along, along), 0.0f, 1.0f);
+    if (glm::length(local - nearest) < game::CameraAbstract::tail_clearance - 0.01f)
+        return "camera in the squirrel's tail";
+    return {};
+}
+
 // Why the picture at this frame shows the camera in or behind scenery; empty when it does not.
 std::string camera_fault(ho::World& world) {
     ho::Camera* camera = ho::Camera::active(world);
@@ -86,6 +102,7 @@ std::string camera_fault(ho::World& world) {
         if (length < squirrel_radius)
             return "camera inside the squirrel, " + std::to_string(length) + " m from its middle";
         if (glm::dot(eye.forward(), (from - to) / length) < 0.5f) return "camera looking away from the squirrel";
+        if (auto why = cover_or_tail_fault(world, *follow->getObservedObject(), to); !why.empty()) return why;
     }
     return near_plane_fault(world, *camera);
 }
