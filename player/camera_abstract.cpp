@@ -446,29 +446,50 @@ void CameraAbstract::move_keeping_view(const ho::Object& observed, const ho::vec
     transform().set_rotation(ho::from_to_rotation(before, squirrel - to) * transform().rotation());
 }
 
-// Pulled in close behind the squirrel, the camera would be in the tail's fur, and the picture all
-// fur. It steps aside out of the tail, to the side it is on already (the tail is flat from side to
-// side, so that is the shortest way out and looks over the squirrel's shoulder), or to the other
-// side, or up over the tail's tip, whichever the squirrel still sees.
-void CameraAbstract::keep_out_of_tail(const ho::Object& observed, ho::LayerMask layers) {
-    const ho::Transform& frame = observed.transform();
-    const ho::vec3 local = frame.inverse_transform_point(transform().position());
-    const ho::vec3 along = tail_tip - tail_base;
-    const float t = ho::clamp01(glm::dot(local - tail_base, along) / glm::dot(along, along));
-    const ho::vec3 nearest = tail_base + along * t;
-    if (glm::length(local - nearest) >= tail_clearance) return;
-    // The tail lies in the squirrel's middle plane: sideways the way out is straight across it.
-    const ho::vec3 across = local - nearest - ho::vec3(local.x - nearest.x, 0.0f, 0.0f);
-    const float aside = std::sqrt(std::max(0.0f, tail_clearance * tail_clearance - glm::dot(across, across))) + 0.01f;
-    const float side = local.x < 0.0f ? -1.0f : 1.0f;
-    const ho::vec3 ways[] = {ho::vec3(side * aside, local.y, local.z), ho::vec3(-side * aside, local.y, local.z),
-                             ho::vec3(local.x, tail_tip.y + tail_clearance + 0.01f, local.z)};
-    for (const ho::vec3& way : ways) {
-        const ho::vec3 to = frame.transform_point(way);
-        if (!in_sight(frame.position(), to, layers)) continue;
-        move_keeping_view(observed, to);
-        return;
+namespace {
+
+// The drawn pieces of a squirrel's tail, wherever they hang below it.
+void tail_pieces(const ho::Object& o, std::vector<const ho::MeshRenderer*>& out) {
+    for (const ho::Object* child : o.children()) {
+        if (child->name().rfind("Tail ", 0) == 0)
+            if (const auto* renderer = child->get_component<ho::MeshRenderer>(); renderer && renderer->mesh)
+                out.push_back(renderer);
+        tail_pieces(*child, out);
     }
+}
+
+}  // namespace
+
+bool CameraAbstract::in_tail(const ho::Object& observed, const ho::vec3& point) {
+    std::vector<const ho::MeshRenderer*> pieces;
+    tail_pieces(observed, pieces);
+    for (const ho::MeshRenderer* piece : pieces) {
+        const ho::Bounds b = piece->mesh->bounds();
+        const ho::vec3 local = piece->transform().inverse_transform_point(point);
+        const ho::vec3 margin(tail_clearance);
+        if (glm::all(glm::greaterThanEqual(local, b.min - margin)) &&
+            glm::all(glm::lessThanEqual(local, b.max + margin)))
+            return true;
+    }
+    return false;
+}
+
+// Pulled in close behind the squirrel, the camera would be in the tail's fur, and the picture all
+// fur. It steps aside out of the tail, to the side it is on already (a tail is narrow from side to
+// side, so that is the shortest way out and looks over the squirrel's shoulder), or to the other
+// side, or up over the tail, whichever is nearest clear of the tail with the squirrel still in sight.
+void CameraAbstract::keep_out_of_tail(const ho::Object& observed, ho::LayerMask layers) {
+    const ho::vec3 at = transform().position();
+    if (!in_tail(observed, at)) return;
+    const ho::Transform& frame = observed.transform();
+    const float side = glm::dot(at - frame.position(), frame.right()) < 0.0f ? -1.0f : 1.0f;
+    for (float step : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})
+        for (const ho::vec3& way : {frame.right() * side, -frame.right() * side, frame.up()}) {
+            const ho::vec3 to = at + way * step;
+            if (in_tail(observed, to) || !in_sight(frame.position(), to, layers)) continue;
+            move_keeping_view(observed, to);
+            return;
+        }
 }
 
 // Grass and ferns have no colliders: over the land (where they grow) the camera keeps above their

@@ -80,11 +80,12 @@ public:
     // Grass tufts and ferns grow on the land this high; they have no colliders, so nothing else
     // keeps the camera out of them.
     static constexpr float ground_cover_height = 0.36f;
-    // The tail, in the followed squirrel's own frame: a brush rising behind the back, as a capsule
-    // from base to tip wide enough for its fur as it waves.
-    static constexpr ho::vec3 tail_base{0.0f, -0.02f, -0.32f};
-    static constexpr ho::vec3 tail_tip{0.0f, 0.46f, -0.36f};
-    static constexpr float tail_clearance = 0.26f;
+    // How far the camera keeps outside the box of each piece of the followed squirrel's tail (its
+    // "Tail N" parts, wherever the animation has swung them): room for the near plane and the fur's
+    // wave in the next frame.
+    static constexpr float tail_clearance = 0.06f;
+    // Whether `point` is within tail_clearance of the tail pieces under `observed`.
+    static bool in_tail(const ho::Object& observed, const ho::vec3& point);
     // Where the camera means to stand this frame and how it means to look, and why.
     enum class Framing { follow, fight, panel, climb };
     Framing framing() const { return framing_; }

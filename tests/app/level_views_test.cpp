@@ -69,12 +69,15 @@ std::string cover_or_tail_fault(ho::World& world, const ho::Object& squirrel, co
     if (auto below = physics.raycast(eye, ho::vec3_down, cover, ho::layer_bit(0), ho::QueryTriggers::ignore);
         below && below->object && below->object->path() == "Woodland/Terrain")
         return "camera in the grass, " + std::to_string(below->distance) + " m over the land";
-    const ho::vec3 local = squirrel.transform().inverse_transform_point(eye);
-    const ho::vec3 base = game::CameraAbstract::tail_base, along = game::CameraAbstract::tail_tip - base;
-    const ho::vec3 nearest =
-        base + along * std::clamp(glm::dot(local - base, along) / glm::dot(along, along), 0.0f, 1.0f);
-    if (glm::length(local - nearest) < game::CameraAbstract::tail_clearance - 0.01f)
-        return "camera in the squirrel's tail";
+    std::vector<ho::MeshRenderer*> parts;
+    squirrel.get_components_in_children(parts, true);
+    for (const ho::MeshRenderer* part : parts) {
+        if (part->object().name().rfind("Tail ", 0) != 0 || !part->mesh) continue;
+        const ho::Bounds b = part->mesh->bounds();
+        const ho::vec3 local = part->transform().inverse_transform_point(eye);
+        if (glm::all(glm::greaterThanEqual(local, b.min)) && glm::all(glm::lessThanEqual(local, b.max)))
+            return "camera in the squirrel's " + part->object().name();
+    }
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "platform/render/render_components.h"
 #include "player/camera_abstract.h"
 #include "player_fixture.h"
+#include "woodland/squirrel_model.h"
 
 #include <gtest/gtest.h>
 
@@ -222,8 +223,6 @@ TEST_P(FollowCameraWalls, AWallBetweenPullsTheCameraInFrontOfItAtOnce) {
     smooth->translationSpeed = 1.0f;  // easing alone would take seconds
     smooth->rotationSpeed = 1.0f;
     const float max = 2.0f;
-    // Facing the camera: behind it the tail would take the camera aside (see the tail's own test).
-    squirrel->transform().set_rotation(ho::euler(0.0f, 180.0f, 0.0f));
     ho::Object* wall = box("Wall", {0.0f, 0.0f, -c.face - 0.05f}, {6.0f, 6.0f, 0.1f});
     wake();
     world.run_frames(1);
@@ -400,8 +399,22 @@ TEST_F(FollowCamera, TheCameraKeepsAboveTheGrass) {
     }
 }
 
+// Inside the box of a piece of the squirrel's tail, as the tail hangs now.
+std::string in_the_tail(const ho::Object& squirrel, const ho::vec3& point) {
+    std::vector<ho::MeshRenderer*> parts;
+    squirrel.get_components_in_children(parts, true);
+    for (const ho::MeshRenderer* part : parts) {
+        if (part->object().name().rfind("Tail ", 0) != 0) continue;
+        const ho::Bounds b = part->mesh->bounds();
+        const ho::vec3 local = part->transform().inverse_transform_point(point);
+        if (glm::all(glm::greaterThanEqual(local, b.min)) && glm::all(glm::lessThanEqual(local, b.max)))
+            return "in " + part->object().name();
+    }
+    return {};
+}
+
 // The clip zoom pulls the camera in close behind the squirrel, where its tail is. The camera steps
-// out of the tail (to its side, the other side, or over the tip, whichever it still sees the squirrel
+// out of the tail (to its side, the other side, or over it, whichever it still sees the squirrel
 // from), as the squirrel faces.
 TEST_F(FollowCamera, PulledInBehindTheCameraKeepsOutOfTheTail) {
     struct Case {
@@ -416,6 +429,7 @@ TEST_F(FollowCamera, PulledInBehindTheCameraKeepsOutOfTheTail) {
                           {"turned", 120.0f, 75.0f, 0, Case::aside},
                           {"a wall on its right", 0.0f, 70.0f, 1, Case::left},
                           {"walls both sides", -40.0f, 70.0f, 2, Case::over}};
+    woodland::build_squirrel_into(*squirrel, "fur_grey");  // its tail at rest: the S over its back
     cam->near_clip = 0.02f;
     smooth->camLowerAngleMargin = 85.0f;
     smooth->clipZoomPaddingFactor = 0.08f;  // as the levels' camera
@@ -442,15 +456,12 @@ TEST_F(FollowCamera, PulledInBehindTheCameraKeepsOutOfTheTail) {
         camera_object->transform().set_rotation(ho::look_rotation(-place, frame.up()));
         world.run_frames(3);
         const ho::vec3 local = frame.inverse_transform_point(camera_position());
-        // The tail's brush, from the squirrel's haunches up behind its back.
-        const ho::vec3 base = game::CameraAbstract::tail_base, along = game::CameraAbstract::tail_tip - base;
-        const ho::vec3 nearest = base + along * ho::clamp01(glm::dot(local - base, along) / glm::dot(along, along));
-        EXPECT_GE(glm::length(local - nearest), game::CameraAbstract::tail_clearance - 1e-3f)
-            << "(" << local.x << ", " << local.y << ", " << local.z << ") in the tail";
+        EXPECT_EQ(in_the_tail(*squirrel, camera_position()), "")
+            << "at (" << local.x << ", " << local.y << ", " << local.z << ")";
         switch (c.ends) {
-            case Case::aside: EXPECT_GT(std::abs(local.x), 0.2f); break;
-            case Case::left: EXPECT_LT(local.x, -0.2f); break;
-            case Case::over: EXPECT_GT(local.y, game::CameraAbstract::tail_tip.y); break;
+            case Case::aside: EXPECT_GT(std::abs(local.x), 0.1f); break;
+            case Case::left: EXPECT_LT(local.x, -0.1f); break;
+            case Case::over: EXPECT_GT(local.y, 0.5f); break;
         }
         EXPECT_LT(local.z, -0.2f) << "still behind the squirrel";
         EXPECT_TRUE(sees(world, *cam, frame.position()));
