@@ -297,6 +297,7 @@ TEST_F(FollowCamera, OnATrunkTheCameraStandsOffTheBark) {
         const char* name;
         float heading;  // degrees round the bark's normal from straight up the trunk
         float from_up;  // the target's angle from the squirrel's up when it set out
+        bool left_behind = false;  // the camera on the trunk's far side, as when the squirrel runs round
     };
     const Case cases[] = {{"climbing up, camera low along the bark", 0.0f, 80.0f},
                           {"climbing up, camera a little out", 0.0f, 60.0f},
@@ -304,7 +305,9 @@ TEST_F(FollowCamera, OnATrunkTheCameraStandsOffTheBark) {
                           {"across the bark to the left", 90.0f, 80.0f},
                           {"across to the right", -90.0f, 80.0f},
                           {"slanting up", 40.0f, 85.0f},
-                          {"slanting down", 140.0f, 70.0f}};
+                          {"slanting down", 140.0f, 70.0f},
+                          {"climbing up, camera behind the trunk", 0.0f, 70.0f, true},
+                          {"across, camera behind the trunk", 90.0f, 70.0f, true}};
     const float radius = 1.0f;  // an old oak
     ho::Object* trunk = world.create_object("Trunk");
     trunk->transform().set_position({0.0f, 6.0f, 0.0f});
@@ -341,6 +344,12 @@ TEST_F(FollowCamera, OnATrunkTheCameraStandsOffTheBark) {
         follow->obstructionHidingLayer = static_cast<int>(ho::layer_bit(3));
         camera_object->set_active(false);
         o->set_active(true);
+        if (c.left_behind) {
+            world.run_frames(1);
+            const ho::vec3 far_side = ho::vec3(0.0f, 3.0f, 0.0f) - normal * (radius + 1.5f);
+            o->transform().set_position(far_side);
+            o->transform().set_rotation(ho::look_rotation(squirrel_at - far_side));
+        }
         world.run_frames(90);
         const ho::vec3 at = o->transform().position();
         // Bark behind the squirrel is its backdrop; bark nearer than the squirrel is the wood the
