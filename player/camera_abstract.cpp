@@ -225,6 +225,12 @@ void CameraAbstract::late_update() {
     ho::quat aim = target->transform().rotation();
     const Framing was = framing_;
     choose_framing(*observed, goal, aim);
+    // Out of the tail and the grass, looking at the squirrel as it would have from where it was asked
+    // to stand.
+    const ho::vec3 asked = goal;
+    goal = clear_of_tail_and_grass(*observed, goal, sight_layers());
+    const ho::vec3 squirrel = observed->transform().position();
+    if (goal != asked) aim = ho::from_to_rotation(squirrel - asked, squirrel - goal) * aim;
     ho::Transform& t = transform();
     // The clip zoom puts the camera where it pulls the target in to; off a trunk the camera is not
     // at the target, and goes on from its own place.
@@ -392,10 +398,7 @@ void CameraAbstract::frame_on_panel(const ho::Object& observed, ho::vec3& positi
 // target, which the steering reads, is the clip zoom's.
 void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object& target, const ho::vec3& goal) {
     auto& physics = world().service<ho::PhysicsWorld>();
-    auto layers = static_cast<ho::LayerMask>(clipZoomLayer);
-    // Where the hiding takes every layer the clip zoom sees, a wall is still a wall.
-    if (enableObstructionHiding && (layers & ~static_cast<ho::LayerMask>(obstructionHidingLayer)) != 0)
-        layers &= ~static_cast<ho::LayerMask>(obstructionHidingLayer);
+    const ho::LayerMask layers = sight_layers();
     const ho::vec3 from = observed.transform().position();
     auto obstacle = [&](const ho::vec3& to) -> std::optional<ho::RaycastHit> {
         const float distance = glm::length(to - from);
@@ -422,8 +425,7 @@ void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object&
             transform().set_position(place);
         }
     }
-    keep_out_of_tail(observed, layers);
-    keep_above_ground_cover(observed, layers);
+    transform().set_position(clear_of_tail_and_grass(observed, transform().position(), layers));
     face_observed(observed, target);
     // Scenery that is not hidden is drawn, so the near plane keeps off it too.
     auto drawn_layers = static_cast<ho::LayerMask>(clipZoomLayer);
@@ -431,19 +433,19 @@ void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object&
     clear_near_plane(physics, drawn_layers);
 }
 
+ho::LayerMask CameraAbstract::sight_layers() const {
+    auto layers = static_cast<ho::LayerMask>(clipZoomLayer);
+    // Where the hiding takes every layer the clip zoom sees, a wall is still a wall.
+    if (enableObstructionHiding && (layers & ~static_cast<ho::LayerMask>(obstructionHidingLayer)) != 0)
+        layers &= ~static_cast<ho::LayerMask>(obstructionHidingLayer);
+    return layers;
+}
+
 bool CameraAbstract::in_sight(const ho::vec3& from, const ho::vec3& to, ho::LayerMask layers) {
     const float distance = glm::length(to - from);
     if (distance < 1e-4f) return true;
     return !world().service<ho::PhysicsWorld>().raycast(from, (to - from) / distance, distance, layers,
                                                         ho::QueryTriggers::ignore);
-}
-
-// A small step of the camera's own, turned with it so the squirrel stays where it was in the picture.
-void CameraAbstract::move_keeping_view(const ho::Object& observed, const ho::vec3& to) {
-    const ho::vec3 squirrel = observed.transform().position();
-    const ho::vec3 before = squirrel - transform().position();
-    transform().set_position(to);
-    transform().set_rotation(ho::from_to_rotation(before, squirrel - to) * transform().rotation());
 }
 
 namespace {
@@ -478,29 +480,29 @@ bool CameraAbstract::in_tail(const ho::Object& observed, const ho::vec3& point) 
 // fur. It steps aside out of the tail, to the side it is on already (a tail is narrow from side to
 // side, so that is the shortest way out and looks over the squirrel's shoulder), or to the other
 // side, or up over the tail, whichever is nearest clear of the tail with the squirrel still in sight.
-void CameraAbstract::keep_out_of_tail(const ho::Object& observed, ho::LayerMask layers) {
-    const ho::vec3 at = transform().position();
-    if (!in_tail(observed, at)) return;
-    const ho::Transform& frame = observed.transform();
-    const float side = glm::dot(at - frame.position(), frame.right()) < 0.0f ? -1.0f : 1.0f;
-    for (float step : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})
-        for (const ho::vec3& way : {frame.right() * side, -frame.right() * side, frame.up()}) {
-            const ho::vec3 to = at + way * step;
-            if (in_tail(observed, to) || !in_sight(frame.position(), to, layers)) continue;
-            move_keeping_view(observed, to);
-            return;
-        }
-}
-
 // Grass and ferns have no colliders: over the land (where they grow) the camera keeps above their
 // tops, or the picture would be blades of grass. Other ground (a log, a rock, a branch) grows none.
-void CameraAbstract::keep_above_ground_cover(const ho::Object& observed, ho::LayerMask layers) {
-    const ho::vec3 at = transform().position();
+ho::vec3 CameraAbstract::clear_of_tail_and_grass(const ho::Object& observed, ho::vec3 at, ho::LayerMask layers) {
+    const ho::Transform& frame = observed.transform();
+    if (in_tail(observed, at)) {
+        const float side = glm::dot(at - frame.position(), frame.right()) < 0.0f ? -1.0f : 1.0f;
+        const auto step_out = [&]() -> std::optional<ho::vec3> {
+            for (float step : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})
+                for (const ho::vec3& way : {frame.right() * side, -frame.right() * side, frame.up()}) {
+                    const ho::vec3 to = at + way * step;
+                    if (!in_tail(observed, to) && in_sight(frame.position(), to, layers)) return to;
+                }
+            return std::nullopt;
+        };
+        at = step_out().value_or(at);
+    }
     const auto below = world().service<ho::PhysicsWorld>().raycast(at, ho::vec3_down, ground_cover_height, layers,
                                                                    ho::QueryTriggers::ignore);
-    if (!below || !dynamic_cast<const ho::HeightfieldCollider*>(below->collider)) return;
-    const ho::vec3 lifted = at + ho::vec3_up * (ground_cover_height - below->distance);
-    if (in_sight(observed.transform().position(), lifted, layers)) move_keeping_view(observed, lifted);
+    if (below && dynamic_cast<const ho::HeightfieldCollider*>(below->collider)) {
+        const ho::vec3 lifted = at + ho::vec3_up * (ground_cover_height - below->distance);
+        if (in_sight(frame.position(), lifted, layers)) at = lifted;
+    }
+    return at;
 }
 
 // The camera eases toward its target's bearing, which looks at the squirrel from the target's

@@ -103,9 +103,8 @@ private:
     void clear_near_plane(ho::PhysicsWorld& physics, ho::LayerMask layers);
     void face_observed(const ho::Object& observed, const ho::Object& target);
     bool in_sight(const ho::vec3& from, const ho::vec3& to, ho::LayerMask layers);
-    void move_keeping_view(const ho::Object& observed, const ho::vec3& to);
-    void keep_out_of_tail(const ho::Object& observed, ho::LayerMask layers);
-    void keep_above_ground_cover(const ho::Object& observed, ho::LayerMask layers);
+    ho::LayerMask sight_layers() const;
+    ho::vec3 clear_of_tail_and_grass(const ho::Object& observed, ho::vec3 at, ho::LayerMask layers);
     bool stand_off_bark(const ho::Object& observed, ho::vec3& position, ho::quat& rotation);
     void limit_roll();
     // The place and look the easing heads for: the target's, or the fight's or the panel's.

@@ -397,13 +397,15 @@ TEST_F(FollowCamera, TheCameraKeepsAboveTheGrass) {
         smooth->setTargetRotation(ho::look_rotation(squirrel->transform().position() - place));
         camera_object->transform().set_position(place);
         camera_object->transform().set_rotation(ho::look_rotation(squirrel->transform().position() - place));
-        world.run_frames(30);
+        world.run_frames(60);
         const float height = camera_position().y;
         if (c.lifted)
             EXPECT_GE(height, game::CameraAbstract::ground_cover_height - 1e-3f);
         else
             EXPECT_NEAR(height, c.target_height, 1e-3f) << "where its target is";
         EXPECT_TRUE(sees(world, *cam, squirrel->transform().position()));
+        const ho::vec3 on_screen = cam->world_to_viewport(squirrel->transform().position(), 16.0f / 9.0f);
+        EXPECT_NEAR(on_screen.y, 0.5f, 0.1f) << "the squirrel stays near the middle of the picture";
         EXPECT_NEAR(target()->transform().position().y, c.target_height, 1e-3f) << "the target stays";
     }
 }
@@ -463,7 +465,7 @@ TEST_F(FollowCamera, PulledInBehindTheCameraKeepsOutOfTheTail) {
         smooth->setTargetRotation(ho::look_rotation(-place, frame.up()));
         camera_object->transform().set_position(place);
         camera_object->transform().set_rotation(ho::look_rotation(-place, frame.up()));
-        world.run_frames(3);
+        world.run_frames(60);  // the turn to look from the new place eases in
         const ho::vec3 local = frame.inverse_transform_point(camera_position());
         EXPECT_EQ(in_the_tail(*squirrel, camera_position()), "")
             << "at (" << local.x << ", " << local.y << ", " << local.z << ")";
@@ -474,6 +476,8 @@ TEST_F(FollowCamera, PulledInBehindTheCameraKeepsOutOfTheTail) {
         }
         EXPECT_LT(local.z, -0.2f) << "still behind the squirrel";
         EXPECT_TRUE(sees(world, *cam, frame.position()));
+        const ho::vec3 on_screen = cam->world_to_viewport(frame.position(), 16.0f / 9.0f);
+        EXPECT_LT(glm::length(ho::vec2(on_screen) - ho::vec2(0.5f)), 0.2f) << "the squirrel stays near the middle";
         for (ho::Object* w : walls) world.destroy(w);
         world.run_frames(1);
     }
