@@ -2,8 +2,9 @@
 
 #include "platform/core/world.h"
 #include "platform/input/input.h"
-#include "shell/play_screen.h"
+#include "platform/physics/heightfield_collider.h"
 #include "shell/game_settings.h"
+#include "shell/play_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,8 +223,18 @@ void CameraAbstract::late_update() {
     const float dt = time().delta_time();
     ho::vec3 goal = target->transform().position();
     ho::quat aim = target->transform().rotation();
+    const Framing was = framing_;
     choose_framing(*observed, goal, aim);
+    // Out of the tail and the grass, looking at the squirrel as it would have from where it was asked
+    // to stand.
+    const ho::vec3 asked = goal;
+    goal = clear_of_tail_and_grass(*observed, goal, sight_layers());
+    const ho::vec3 squirrel = observed->transform().position();
+    if (goal != asked) aim = ho::from_to_rotation(squirrel - asked, squirrel - goal) * aim;
     ho::Transform& t = transform();
+    // The clip zoom puts the camera where it pulls the target in to; off a trunk the camera is not
+    // at the target, and goes on from its own place.
+    if (framing_ == Framing::climb && was == Framing::climb) t.set_position(own_place_);
     switch (positionInterpolationType) {
         case PositionInterpolation::Slerp: {
             const ho::Transform& frame = observed->transform();
@@ -238,8 +249,9 @@ void CameraAbstract::late_update() {
             break;
     }
     t.set_rotation(ho::slerp_clamped(t.rotation(), aim, dt * rotationSpeed));
-    if (enableClipZoom) keep_in_sight(*observed, *target);
+    if (enableClipZoom) keep_in_sight(*observed, *target, goal);
     limit_roll();
+    own_place_ = t.position();
     // Hidden from where the camera is drawn from, not from where the frame found it.
     ho::Camera* camera = cam.get();
     if (enableObstructionHiding && camera && camera->enabled()) hide_obstructions();
@@ -275,8 +287,47 @@ void CameraAbstract::choose_framing(const ho::Object& observed, ho::vec3& positi
         return;
     }
     const ho::Object* foe = panel == 0 ? fight_foe(observed) : nullptr;
-    framing_ = foe ? Framing::fight : Framing::follow;
-    if (foe) frame_fight(observed, *foe, position, rotation);
+    if (foe) {
+        framing_ = Framing::fight;
+        frame_fight(observed, *foe, position, rotation);
+        return;
+    }
+    framing_ = stand_off_bark(observed, position, rotation) ? Framing::climb : Framing::follow;
+}
+
+// Up a trunk the squirrel's up is the bark's outward normal, and the orbit keeps the target 50 to 85
+// degrees from it: nearly along the bark, the squirrel's back seen up or down a wall of wood, or
+// under the ground by the trunk's foot. The camera stands out from the bark instead, round the trunk
+// toward the side the player turned the target to (at most off_bark_angle from straight out), a
+// little above the squirrel (more when the squirrel heads down and the target is above it), as far
+// out as the target would be, short of anything in the way, and with the horizon level.
+bool CameraAbstract::stand_off_bark(const ho::Object& observed, ho::vec3& position, ho::quat& rotation) {
+    auto& physics = world().service<ho::PhysicsWorld>();
+    const auto layers = static_cast<ho::LayerMask>(clipZoomLayer);
+    const ho::vec3 squirrel = observed.transform().position();
+    const auto under =
+        physics.raycast(squirrel, -observed.transform().up(), standing_reach, layers, ho::QueryTriggers::ignore);
+    // A little more slope lets go than takes hold, so the flared foot of a trunk does not swap the
+    // framings back and forth.
+    const float steep = framing_ == Framing::climb ? steep_surface + 0.15f : steep_surface;
+    if (!under || std::abs(under->normal.y) > steep) return false;
+    const ho::vec3 out = glm::normalize(ho::vec3(under->normal.x, 0.0f, under->normal.z));
+    const ho::vec3 offset = position - squirrel;
+    const ho::vec3 level = ho::vec3(offset.x, 0.0f, offset.z);
+    // Straight above or below the squirrel the target has no side.
+    const float round =
+        glm::length(level) > 0.1f * glm::length(offset) ? signed_angle_or_zero(out, level, ho::vec3_up) : 0.0f;
+    const float rise = glm::length(offset) > 1e-4f ? 90.0f - ho::angle_between(ho::vec3_up, offset) : 0.0f;
+    const ho::vec3 side = ho::angle_axis(std::clamp(round, -off_bark_angle, off_bark_angle), ho::vec3_up) * out;
+    const ho::vec3 view =
+        ho::angle_axis(-std::clamp(rise, min_bark_rise, max_bark_rise), glm::cross(ho::vec3_up, side)) * side;
+    float reach = maxCameraDistance;
+    if (auto hit = physics.raycast(squirrel, view, reach, layers, ho::QueryTriggers::ignore))
+        reach = std::max(clipZoomMinDistanceFactor * maxCameraDistance,
+                         hit->distance - clipZoomPaddingFactor * maxCameraDistance);
+    position = squirrel + view * reach;
+    rotation = ho::look_rotation(-view, ho::vec3_up);
+    return true;
 }
 
 const ho::Object* CameraAbstract::fight_foe(const ho::Object& observed) {
@@ -345,12 +396,9 @@ void CameraAbstract::frame_on_panel(const ho::Object& observed, ho::vec3& positi
 // that place is inside the squirrel. Scenery that the hiding draws as shadows only does not count.
 // Then the near plane is kept off surfaces the camera slides along. Only the camera moves: the
 // target, which the steering reads, is the clip zoom's.
-void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object& target) {
+void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object& target, const ho::vec3& goal) {
     auto& physics = world().service<ho::PhysicsWorld>();
-    auto layers = static_cast<ho::LayerMask>(clipZoomLayer);
-    // Where the hiding takes every layer the clip zoom sees, a wall is still a wall.
-    if (enableObstructionHiding && (layers & ~static_cast<ho::LayerMask>(obstructionHidingLayer)) != 0)
-        layers &= ~static_cast<ho::LayerMask>(obstructionHidingLayer);
+    const ho::LayerMask layers = sight_layers();
     const ho::vec3 from = observed.transform().position();
     auto obstacle = [&](const ho::vec3& to) -> std::optional<ho::RaycastHit> {
         const float distance = glm::length(to - from);
@@ -358,10 +406,11 @@ void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object&
         return physics.raycast(from, (to - from) / distance, distance, layers, ho::QueryTriggers::ignore);
     };
     if (obstacle(transform().position())) {
-        const ho::vec3 goal = target.transform().position();
-        if (auto hit = obstacle(goal)) {
+        // Off a trunk the camera heads for its own place, not the target's by the bark.
+        const ho::vec3 place = framing_ == Framing::climb ? goal : target.transform().position();
+        if (auto hit = obstacle(place)) {
             const float gap = clipZoomPaddingFactor * maxCameraDistance;
-            ho::vec3 spot = from + ho::unit_or_zero(goal - from) * std::max(0.0f, hit->distance - gap);
+            ho::vec3 spot = from + ho::unit_or_zero(place - from) * std::max(0.0f, hit->distance - gap);
             if (glm::length(spot - from) < body_clearance) {
                 // As high over it as is clear, to see more than the squirrel's back.
                 for (float lift : {3.0f * body_clearance, 2.0f * body_clearance, body_clearance}) {
@@ -373,14 +422,87 @@ void CameraAbstract::keep_in_sight(const ho::Object& observed, const ho::Object&
             }
             transform().set_position(spot);
         } else {
-            transform().set_position(goal);
+            transform().set_position(place);
         }
     }
+    transform().set_position(clear_of_tail_and_grass(observed, transform().position(), layers));
     face_observed(observed, target);
     // Scenery that is not hidden is drawn, so the near plane keeps off it too.
     auto drawn_layers = static_cast<ho::LayerMask>(clipZoomLayer);
     if (enableObstructionHiding) drawn_layers |= static_cast<ho::LayerMask>(obstructionHidingLayer);
     clear_near_plane(physics, drawn_layers);
+}
+
+ho::LayerMask CameraAbstract::sight_layers() const {
+    auto layers = static_cast<ho::LayerMask>(clipZoomLayer);
+    // Where the hiding takes every layer the clip zoom sees, a wall is still a wall.
+    if (enableObstructionHiding && (layers & ~static_cast<ho::LayerMask>(obstructionHidingLayer)) != 0)
+        layers &= ~static_cast<ho::LayerMask>(obstructionHidingLayer);
+    return layers;
+}
+
+bool CameraAbstract::in_sight(const ho::vec3& from, const ho::vec3& to, ho::LayerMask layers) {
+    const float distance = glm::length(to - from);
+    if (distance < 1e-4f) return true;
+    return !world().service<ho::PhysicsWorld>().raycast(from, (to - from) / distance, distance, layers,
+                                                        ho::QueryTriggers::ignore);
+}
+
+namespace {
+
+// The drawn pieces of a squirrel's tail, wherever they hang below it.
+void tail_pieces(const ho::Object& o, std::vector<const ho::MeshRenderer*>& out) {
+    for (const ho::Object* child : o.children()) {
+        if (child->name().rfind("Tail ", 0) == 0)
+            if (const auto* renderer = child->get_component<ho::MeshRenderer>(); renderer && renderer->mesh)
+                out.push_back(renderer);
+        tail_pieces(*child, out);
+    }
+}
+
+}  // namespace
+
+bool CameraAbstract::in_tail(const ho::Object& observed, const ho::vec3& point) {
+    std::vector<const ho::MeshRenderer*> pieces;
+    tail_pieces(observed, pieces);
+    for (const ho::MeshRenderer* piece : pieces) {
+        const ho::Bounds b = piece->mesh->bounds();
+        const ho::vec3 local = piece->transform().inverse_transform_point(point);
+        const ho::vec3 margin(tail_clearance);
+        if (glm::all(glm::greaterThanEqual(local, b.min - margin)) &&
+            glm::all(glm::lessThanEqual(local, b.max + margin)))
+            return true;
+    }
+    return false;
+}
+
+// Pulled in close behind the squirrel, the camera would be in the tail's fur, and the picture all
+// fur. It steps aside out of the tail, to the side it is on already (a tail is narrow from side to
+// side, so that is the shortest way out and looks over the squirrel's shoulder), or to the other
+// side, or up over the tail, whichever is nearest clear of the tail with the squirrel still in sight.
+// Grass and ferns have no colliders: over the land (where they grow) the camera keeps above their
+// tops, or the picture would be blades of grass. Other ground (a log, a rock, a branch) grows none.
+ho::vec3 CameraAbstract::clear_of_tail_and_grass(const ho::Object& observed, ho::vec3 at, ho::LayerMask layers) {
+    const ho::Transform& frame = observed.transform();
+    if (in_tail(observed, at)) {
+        const float side = glm::dot(at - frame.position(), frame.right()) < 0.0f ? -1.0f : 1.0f;
+        const auto step_out = [&]() -> std::optional<ho::vec3> {
+            for (float step : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})
+                for (const ho::vec3& way : {frame.right() * side, -frame.right() * side, frame.up()}) {
+                    const ho::vec3 to = at + way * step;
+                    if (!in_tail(observed, to) && in_sight(frame.position(), to, layers)) return to;
+                }
+            return std::nullopt;
+        };
+        at = step_out().value_or(at);
+    }
+    const auto below = world().service<ho::PhysicsWorld>().raycast(at, ho::vec3_down, ground_cover_height, layers,
+                                                                   ho::QueryTriggers::ignore);
+    if (below && dynamic_cast<const ho::HeightfieldCollider*>(below->collider)) {
+        const ho::vec3 lifted = at + ho::vec3_up * (ground_cover_height - below->distance);
+        if (in_sight(frame.position(), lifted, layers)) at = lifted;
+    }
+    return at;
 }
 
 // The camera eases toward its target's bearing, which looks at the squirrel from the target's

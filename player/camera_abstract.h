@@ -71,8 +71,23 @@ public:
     // An enemy this near the squirrel, chasing or biting, is a fight: the camera stands back to
     // show both.
     static constexpr float fight_reach = 6.0f;
+    // On a trunk (any surface this near upright) the camera stands off the bark: at most
+    // off_bark_angle round the trunk from straight out, and this many degrees above the squirrel.
+    static constexpr float steep_surface = 0.5f;    // largest |normal.y| of a surface counted as upright
+    static constexpr float off_bark_angle = 40.0f;  // degrees
+    static constexpr float min_bark_rise = 10.0f;
+    static constexpr float max_bark_rise = 35.0f;
+    // Grass tufts and ferns grow on the land this high; they have no colliders, so nothing else
+    // keeps the camera out of them.
+    static constexpr float ground_cover_height = 0.36f;
+    // How far the camera keeps outside the box of each piece of the followed squirrel's tail (its
+    // "Tail N" parts, wherever the animation has swung them): room for the near plane and the fur's
+    // wave in the next frame.
+    static constexpr float tail_clearance = 0.06f;
+    // Whether `point` is within tail_clearance of the tail pieces under `observed`.
+    static bool in_tail(const ho::Object& observed, const ho::vec3& point);
     // Where the camera means to stand this frame and how it means to look, and why.
-    enum class Framing { follow, fight, panel };
+    enum class Framing { follow, fight, panel, climb };
     Framing framing() const { return framing_; }
 
 protected:
@@ -84,9 +99,13 @@ private:
     void clip_zoom();
     void hide_obstructions();
     void restore_obstructions();
-    void keep_in_sight(const ho::Object& observed, const ho::Object& target);
+    void keep_in_sight(const ho::Object& observed, const ho::Object& target, const ho::vec3& goal);
     void clear_near_plane(ho::PhysicsWorld& physics, ho::LayerMask layers);
     void face_observed(const ho::Object& observed, const ho::Object& target);
+    bool in_sight(const ho::vec3& from, const ho::vec3& to, ho::LayerMask layers);
+    ho::LayerMask sight_layers() const;
+    ho::vec3 clear_of_tail_and_grass(const ho::Object& observed, ho::vec3 at, ho::LayerMask layers);
+    bool stand_off_bark(const ho::Object& observed, ho::vec3& position, ho::quat& rotation);
     void limit_roll();
     // The place and look the easing heads for: the target's, or the fight's or the panel's.
     void choose_framing(const ho::Object& observed, ho::vec3& position, ho::quat& rotation);
@@ -108,6 +127,8 @@ private:
     ho::Ref<wiring::Play_Screen> screen_;
     bool screen_found_ = false;
     Framing framing_ = Framing::follow;
+    // Where the camera stood at the end of the last frame.
+    ho::vec3 own_place_{0.0f};
 };
 
 class SmoothCamera : public ho::ComponentOf<SmoothCamera, CameraAbstract> {

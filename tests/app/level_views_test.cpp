@@ -62,6 +62,25 @@ std::string near_plane_fault(ho::World& world, const ho::Camera& camera) {
     return {};
 }
 
+// Why the eye is in the grass over the land (which has no colliders) or in the squirrel's tail.
+std::string cover_or_tail_fault(ho::World& world, const ho::Object& squirrel, const ho::vec3& eye) {
+    auto& physics = world.service<ho::PhysicsWorld>();
+    const float cover = game::CameraAbstract::ground_cover_height - 0.01f;
+    if (auto below = physics.raycast(eye, ho::vec3_down, cover, ho::layer_bit(0), ho::QueryTriggers::ignore);
+        below && below->object && below->object->path() == "Woodland/Terrain")
+        return "camera in the grass, " + std::to_string(below->distance) + " m over the land";
+    std::vector<ho::MeshRenderer*> parts;
+    squirrel.get_components_in_children(parts, true);
+    for (const ho::MeshRenderer* part : parts) {
+        if (part->object().name().rfind("Tail ", 0) != 0 || !part->mesh) continue;
+        const ho::Bounds b = part->mesh->bounds();
+        const ho::vec3 local = part->transform().inverse_transform_point(eye);
+        if (glm::all(glm::greaterThanEqual(local, b.min)) && glm::all(glm::lessThanEqual(local, b.max)))
+            return "camera in the squirrel's " + part->object().name();
+    }
+    return {};
+}
+
 // Why the picture at this frame shows the camera in or behind scenery; empty when it does not.
 std::string camera_fault(ho::World& world) {
     ho::Camera* camera = ho::Camera::active(world);
@@ -86,6 +105,7 @@ std::string camera_fault(ho::World& world) {
         if (length < squirrel_radius)
             return "camera inside the squirrel, " + std::to_string(length) + " m from its middle";
         if (glm::dot(eye.forward(), (from - to) / length) < 0.5f) return "camera looking away from the squirrel";
+        if (auto why = cover_or_tail_fault(world, *follow->getObservedObject(), to); !why.empty()) return why;
     }
     return near_plane_fault(world, *camera);
 }
@@ -244,8 +264,37 @@ TEST(LevelViews, CrossingTheLogTheHorizonStaysWithinThirtyDegrees) {
     EXPECT_GT(leaned_early, 35.0f) << "the squirrel leaned over on the flank";
 }
 
+// How far the eye stays from the wood of a trunk: the bark is faceted outside the capsules that
+// stand for it, and a picture from nearer is all bark.
+constexpr float trunk_clearance = 0.5f;
+
+// Why the eye, flying from `from` to `to` in one frame, is in or passes through a trunk; empty when
+// it is clear. A trunk is its capsules where it has them; a hollow trunk is its mesh, crossed or not.
+std::string trunk_fault(ho::World& world, const std::vector<const ho::Object*>& trunks, const ho::vec3& from,
+                        const ho::vec3& to) {
+    for (const ho::Object* trunk : trunks)
+        for (const ho::CapsuleCollider* capsule : trunk->get_components<ho::CapsuleCollider>()) {
+            const ho::vec3 local = trunk->transform().inverse_transform_point(to) - capsule->center();
+            const float half = std::max(0.0f, capsule->height() * 0.5f - capsule->radius());
+            ho::vec3 nearest(0.0f);
+            nearest[capsule->direction()] = std::clamp(local[capsule->direction()], -half, half);
+            if (glm::length(local - nearest) < capsule->radius() + trunk_clearance)
+                return "within " + std::to_string(trunk_clearance) + " m of the trunk of " + trunk->parent()->path();
+        }
+    auto& physics = world.service<ho::PhysicsWorld>();
+    const float length = glm::length(to - from);
+    if (length < 1e-4f) return {};
+    // Both ways: a ray that starts inside a shape does not meet its far side.
+    for (const auto& [origin, end] : {std::pair{from, to}, std::pair{to, from}})
+        for (const auto& hit :
+             physics.raycast_all(origin, (end - origin) / length, length, ho::layer_bit(0), ho::QueryTriggers::ignore))
+            if (std::find(trunks.begin(), trunks.end(), hit.object) != trunks.end())
+                return "through the trunk of " + hit.object->parent()->path();
+    return {};
+}
+
 // The cut-scenes fly the camera over the wood: never through a crown (whose leaves vanish around a
-// camera inside them) nor so near a trunk or the ground that the near plane cuts it.
+// camera inside them) or a trunk, nor so near a trunk or the ground that the near plane cuts it.
 TEST(LevelViews, CutSceneCamerasPassClearOfCrownsAndTrunks) {
     for (int levelload : {0, 7}) {
         SCOPED_TRACE("level " + std::to_string(levelload + 1));
@@ -255,14 +304,26 @@ TEST(LevelViews, CutSceneCamerasPassClearOfCrownsAndTrunks) {
         for (const ho::MeshRenderer* r : run.world.find_objects_of_type<ho::MeshRenderer>())
             if (r->hidden_from_inside && r->mesh) crowns.push_back(r);
         ASSERT_FALSE(crowns.empty());
+        std::vector<const ho::Object*> trunks;
+        for (const ho::Object* o : run.world.objects())
+            if (o->name() == "Trunk" && o->active_in_hierarchy()) trunks.push_back(o);
+        ASSERT_GT(trunks.size(), 10u);
         Faults faults;
         int cut_scene_frames = 0;
+        std::optional<ho::vec3> last_eye;
         run.play(21 * 60, [&](int frame) {
             const auto* screen = run.world.find_object_of_type<game::Play_Screen>();
             const ho::Camera* camera = ho::Camera::active(run.world);
-            if (!screen || screen->Number != 4 || !camera) return;
+            if (!screen || screen->Number != 4 || !camera) {
+                last_eye.reset();
+                return;
+            }
             ++cut_scene_frames;
             const ho::vec3 eye = camera->transform().position();
+            if (std::string why = trunk_fault(run.world, trunks, last_eye.value_or(eye), eye); !why.empty())
+                faults.add(frame, "at " + std::to_string(eye.x) + ", " + std::to_string(eye.y) + ", " +
+                                      std::to_string(eye.z) + " " + why);
+            last_eye = eye;
             for (const ho::MeshRenderer* crown : crowns) {
                 const ho::Bounds b = crown->mesh->bounds();
                 const ho::vec3 local = crown->transform().inverse_transform_point(eye);
@@ -276,6 +337,13 @@ TEST(LevelViews, CutSceneCamerasPassClearOfCrownsAndTrunks) {
         });
         EXPECT_GT(cut_scene_frames, 10 * 60);
         EXPECT_TRUE(faults.lines.empty()) << faults.text();
+        // A flight straight through a trunk is seen, whether the trunk is capsules or a hollow mesh.
+        for (const ho::Object* trunk : trunks) {
+            if (!trunk->get_component<ho::CapsuleCollider>() && trunk->path() != "Hollow Oak/Trunk") continue;
+            const ho::vec3 middle = trunk->transform().position() + ho::vec3(0.0f, 1.5f, 0.0f);
+            const ho::vec3 across(6.0f, 0.0f, 0.0f);
+            EXPECT_FALSE(trunk_fault(run.world, {trunk}, middle - across, middle + across).empty()) << trunk->path();
+        }
     }
 }
 

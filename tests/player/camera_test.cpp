@@ -2,11 +2,13 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/physics/heightfield_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/primitive_colliders.h"
 #include "platform/render/render_components.h"
 #include "player/camera_abstract.h"
 #include "player_fixture.h"
+#include "woodland/squirrel_model.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,234 @@ INSTANTIATE_TEST_SUITE_P(FollowCamera, FollowCameraWalls,
                              // far enough: the gap in front of the face
                              WallCase{"Far", 1.5f, 1.5f - 0.05f * 2.0f, {0.0f, 0.0f, -(1.5f - 0.05f * 2.0f)}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- where the camera itself keeps out of ----
+
+// A share of the picture, on a grid of rays through it, that meets `what` within `reach`.
+float share_of_picture(ho::World& world, const ho::Camera& camera, const ho::Object& what, float reach) {
+    auto& physics = world.service<ho::PhysicsWorld>();
+    const ho::Transform& eye = camera.transform();
+    const float half_height = std::tan(glm::radians(camera.field_of_view) * 0.5f);
+    const float half_width = half_height * 16.0f / 9.0f;
+    int hits = 0, rays = 0;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 9; ++j) {
+            const float x = (static_cast<float>(i) + 0.5f) / 8.0f - 1.0f,
+                        y = (static_cast<float>(j) + 0.5f) / 4.5f - 1.0f;
+            const ho::vec3 ray =
+                glm::normalize(eye.forward() + eye.right() * (x * half_width) + eye.up() * (y * half_height));
+            const auto hit = physics.raycast(eye.position(), ray, reach, ho::all_layers, ho::QueryTriggers::ignore);
+            hits += hit && hit->object == &what;
+            ++rays;
+        }
+    return static_cast<float>(hits) / static_cast<float>(rays);
+}
+
+// Whether the squirrel is in the picture and nothing solid stands between.
+::testing::AssertionResult sees(ho::World& world, const ho::Camera& camera, const ho::vec3& squirrel) {
+    const ho::vec3 v = camera.world_to_viewport(squirrel, 16.0f / 9.0f);
+    if (v.z <= camera.near_clip || v.x < 0.05f || v.x > 0.95f || v.y < 0.05f || v.y > 0.95f)
+        return ::testing::AssertionFailure() << "the squirrel is at " << v.x << ", " << v.y << " on screen";
+    const ho::vec3 from = camera.transform().position();
+    const float distance = glm::length(squirrel - from);
+    if (auto hit = world.service<ho::PhysicsWorld>().raycast(from, (squirrel - from) / distance, distance,
+                                                             ho::layer_bit(0), ho::QueryTriggers::ignore))
+        return ::testing::AssertionFailure() << hit->object->name() << " hides the squirrel";
+    return ::testing::AssertionSuccess();
+}
+
+// Up a trunk the orbit keeps the target 50 to 85 degrees from the bark's outward normal, as the
+// levels' camera has it: from nearly along the bark, the trunk filled the picture.
+TEST_F(FollowCamera, OnATrunkTheCameraStandsOffTheBark) {
+    struct Case {
+        const char* name;
+        float heading;  // degrees round the bark's normal from straight up the trunk
+        float from_up;  // the target's angle from the squirrel's up when it set out
+        bool left_behind = false;  // the camera on the trunk's far side, as when the squirrel runs round
+    };
+    const Case cases[] = {{"climbing up, camera low along the bark", 0.0f, 80.0f},
+                          {"climbing up, camera a little out", 0.0f, 60.0f},
+                          {"head first down", 180.0f, 80.0f},
+                          {"across the bark to the left", 90.0f, 80.0f},
+                          {"across to the right", -90.0f, 80.0f},
+                          {"slanting up", 40.0f, 85.0f},
+                          {"slanting down", 140.0f, 70.0f},
+                          {"climbing up, camera behind the trunk", 0.0f, 70.0f, true},
+                          {"across, camera behind the trunk", 90.0f, 70.0f, true}};
+    const float radius = 1.0f;  // an old oak
+    ho::Object* trunk = world.create_object("Trunk");
+    trunk->transform().set_position({0.0f, 6.0f, 0.0f});
+    auto* capsule = trunk->add_component<ho::CapsuleCollider>();
+    capsule->set_radius(radius);
+    capsule->set_height(14.0f);
+    box("Ground", {0.0f, -0.5f, 0.0f}, {40.0f, 1.0f, 40.0f});
+    smooth->camUpperAngleMargin = 50.0f;
+    smooth->camLowerAngleMargin = 85.0f;
+    smooth->translationSpeed = 8.0f;
+    cam->near_clip = 0.02f;
+    const ho::vec3 normal = glm::normalize(ho::vec3(1.0f, 0.0f, -1.0f));
+    const ho::vec3 squirrel_at = ho::vec3(0.0f, 3.0f, 0.0f) + normal * (radius + 0.25f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ho::vec3 forward = ho::angle_axis(c.heading, normal) * ho::vec3_up;
+        squirrel->transform().set_position(squirrel_at);
+        squirrel->transform().set_rotation(ho::look_rotation(forward, normal));
+        // Behind the squirrel, c.from_up from its up, 2.5 m out.
+        const ho::vec3 behind =
+            glm::normalize(-forward * std::sin(glm::radians(c.from_up)) + normal * std::cos(glm::radians(c.from_up)));
+        ho::Object* o = world.create_object(std::string("Camera ") + c.name);
+        o->set_active(false);
+        o->transform().set_position(squirrel_at + behind * 2.5f);
+        o->transform().set_rotation(ho::look_rotation(-behind, normal));
+        auto* eye = o->add_component<ho::Camera>();
+        eye->near_clip = 0.02f;
+        auto* follow = o->add_component<game::SmoothCamera>();
+        follow->observedObject.reset(squirrel);
+        follow->camUpperAngleMargin = 50.0f;
+        follow->camLowerAngleMargin = 85.0f;
+        follow->translationSpeed = 8.0f;
+        follow->clipZoomLayer = static_cast<int>(ho::layer_bit(0));
+        follow->obstructionHidingLayer = static_cast<int>(ho::layer_bit(3));
+        camera_object->set_active(false);
+        o->set_active(true);
+        if (c.left_behind) {
+            world.run_frames(1);
+            const ho::vec3 far_side = ho::vec3(0.0f, 3.0f, 0.0f) - normal * (radius + 1.5f);
+            o->transform().set_position(far_side);
+            o->transform().set_rotation(ho::look_rotation(squirrel_at - far_side));
+        }
+        world.run_frames(90);
+        const ho::vec3 at = o->transform().position();
+        // Bark behind the squirrel is its backdrop; bark nearer than the squirrel is the wood the
+        // camera looks along (it was an eighth to two fifths of the picture).
+        EXPECT_LT(share_of_picture(world, *eye, *trunk, glm::length(at - squirrel_at)), 0.125f)
+            << "of the picture is bark before the squirrel";
+        EXPECT_TRUE(sees(world, *eye, squirrel_at));
+        EXPECT_GT(glm::length(at - squirrel_at), 2.0f) << "as far out as the target";
+        EXPECT_EQ(follow->framing(), game::CameraAbstract::Framing::climb);
+        o->set_active(false);
+    }
+}
+
+// Grass and ferns have no colliders; over the land the camera keeps above their tops, wherever its
+// target is.
+TEST_F(FollowCamera, TheCameraKeepsAboveTheGrass) {
+    struct Case {
+        const char* name;
+        float target_height;  // over the ground
+        bool on_a_log;        // the ground under the target is a log, where no grass grows
+        bool lifted;
+    };
+    const Case cases[] = {{"target in the grass's roots", 0.05f, false, true},
+                          {"in its middle", 0.2f, false, true},
+                          {"just under the tops", 0.32f, false, true},
+                          {"over the tops", 0.5f, false, false},
+                          {"low over a log", 0.25f, true, false}};  // its top 0.2 over the land
+    ho::Object* land = world.create_object("Land");
+    land->transform().set_position({-10.0f, 0.0f, -10.0f});
+    auto* field = land->add_component<ho::HeightfieldCollider>();
+    field->set_heights({0.0f, 0.0f, 0.0f, 0.0f}, 2);
+    field->set_size({20.0f, 1.0f, 20.0f});
+    ho::Object* log = box("Log", {50.0f, -0.5f, -2.6f}, {1.0f, 1.0f, 1.0f});
+    smooth->camLowerAngleMargin = 95.0f;  // lets the target down to the ground
+    cam->near_clip = 0.02f;
+    wake();
+    squirrel->transform().set_position({0.0f, 0.25f, 0.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->transform().set_position({c.on_a_log ? 0.0f : 50.0f, -0.3f, -2.6f});
+        // As far out as the clip zoom puts it.
+        const float rise = c.target_height - 0.25f;
+        const ho::vec3 place = {0.0f, c.target_height, -std::sqrt(distance * distance - rise * rise)};
+        smooth->setTargetPosition(place);
+        smooth->setTargetRotation(ho::look_rotation(squirrel->transform().position() - place));
+        camera_object->transform().set_position(place);
+        camera_object->transform().set_rotation(ho::look_rotation(squirrel->transform().position() - place));
+        world.run_frames(60);
+        const float height = camera_position().y;
+        if (c.lifted)
+            EXPECT_GE(height, game::CameraAbstract::ground_cover_height - 1e-3f);
+        else
+            EXPECT_NEAR(height, c.target_height, 1e-3f) << "where its target is";
+        EXPECT_TRUE(sees(world, *cam, squirrel->transform().position()));
+        const ho::vec3 on_screen = cam->world_to_viewport(squirrel->transform().position(), 16.0f / 9.0f);
+        EXPECT_NEAR(on_screen.y, 0.5f, 0.1f) << "the squirrel stays near the middle of the picture";
+        EXPECT_NEAR(target()->transform().position().y, c.target_height, 1e-3f) << "the target stays";
+    }
+}
+
+// Inside the box of a piece of the squirrel's tail, as the tail hangs now.
+std::string in_the_tail(const ho::Object& squirrel, const ho::vec3& point) {
+    std::vector<ho::MeshRenderer*> parts;
+    squirrel.get_components_in_children(parts, true);
+    for (const ho::MeshRenderer* part : parts) {
+        if (part->object().name().rfind("Tail ", 0) != 0) continue;
+        const ho::Bounds b = part->mesh->bounds();
+        const ho::vec3 local = part->transform().inverse_transform_point(point);
+        if (glm::all(glm::greaterThanEqual(local, b.min)) && glm::all(glm::lessThanEqual(local, b.max)))
+            return "in " + part->object().name();
+    }
+    return {};
+}
+
+// The clip zoom pulls the camera in close behind the squirrel, where its tail is. The camera steps
+// out of the tail (to its side, the other side, or over it, whichever it still sees the squirrel
+// from), as the squirrel faces.
+TEST_F(FollowCamera, PulledInBehindTheCameraKeepsOutOfTheTail) {
+    struct Case {
+        const char* name;
+        float heading;                    // the squirrel's, degrees about world up
+        float from_up;                    // the target's angle from the squirrel's up
+        int walled_sides;                 // 0, the camera's own side, or both
+        enum { aside, left, over } ends;  // in the squirrel's frame
+    };
+    const Case cases[] = {{"low behind", 0.0f, 80.0f, 0, Case::aside},
+                          {"higher behind", 0.0f, 60.0f, 0, Case::aside},
+                          {"turned", 120.0f, 75.0f, 0, Case::aside},
+                          {"a wall on its right", 0.0f, 70.0f, 1, Case::left},
+                          {"walls both sides", -40.0f, 70.0f, 2, Case::over}};
+    woodland::build_squirrel_into(*squirrel, "fur_grey");  // its tail at rest: the S over its back
+    cam->near_clip = 0.02f;
+    smooth->camLowerAngleMargin = 85.0f;
+    smooth->clipZoomPaddingFactor = 0.08f;  // as the levels' camera
+    smooth->clipZoomMinDistanceFactor = 0.12f;
+    camera_object->transform().set_position({0.0f, 0.0f, -3.0f});
+    wake();
+    const float max = smooth->maxCameraDistance;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        squirrel->transform().set_rotation(ho::euler(0.0f, c.heading, 0.0f));
+        const ho::Transform& frame = squirrel->transform();
+        std::vector<ho::Object*> walls = {box("Wall behind", {0.0f, 0.0f, 0.0f}, {4.0f, 4.0f, 0.1f})};
+        for (int i = 0; i < c.walled_sides; ++i)
+            walls.push_back(box("Wall aside", {0.0f, 0.0f, 0.0f}, {0.02f, 4.0f, 0.4f}));
+        walls[0]->transform().set_position(frame.transform_point({0.0f, 0.0f, -0.65f}));
+        for (std::size_t i = 1; i < walls.size(); ++i)
+            walls[i]->transform().set_position(frame.transform_point({i == 1 ? 0.2f : -0.2f, 0.0f, -0.3f}));
+        for (ho::Object* w : walls) w->transform().set_rotation(frame.rotation());
+        const ho::vec3 place = frame.transform_point(
+            ho::vec3(0.0f, std::cos(glm::radians(c.from_up)), -std::sin(glm::radians(c.from_up))) * max);
+        smooth->setTargetPosition(place);
+        smooth->setTargetRotation(ho::look_rotation(-place, frame.up()));
+        camera_object->transform().set_position(place);
+        camera_object->transform().set_rotation(ho::look_rotation(-place, frame.up()));
+        world.run_frames(60);  // the turn to look from the new place eases in
+        const ho::vec3 local = frame.inverse_transform_point(camera_position());
+        EXPECT_EQ(in_the_tail(*squirrel, camera_position()), "")
+            << "at (" << local.x << ", " << local.y << ", " << local.z << ")";
+        switch (c.ends) {
+            case Case::aside: EXPECT_GT(std::abs(local.x), 0.1f); break;
+            case Case::left: EXPECT_LT(local.x, -0.1f); break;
+            case Case::over: EXPECT_GT(local.y, 0.5f); break;
+        }
+        EXPECT_LT(local.z, -0.2f) << "still behind the squirrel";
+        EXPECT_TRUE(sees(world, *cam, frame.position()));
+        const ho::vec3 on_screen = cam->world_to_viewport(frame.position(), 16.0f / 9.0f);
+        EXPECT_LT(glm::length(ho::vec2(on_screen) - ho::vec2(0.5f)), 0.2f) << "the squirrel stays near the middle";
+        for (ho::Object* w : walls) world.destroy(w);
+        world.run_frames(1);
+    }
+}
 
 TEST_F(FollowCamera, NoWallLetsTheCameraEaseBy) {
     struct Case {
