@@ -2,6 +2,7 @@
 
 #include "platform/anim/clip_shapes.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -17,17 +18,34 @@ using namespace clip_shapes;
 const char* const tail[] = {"Tail 1", "Tail 2", "Tail 3", "Tail 4"};
 const char* const legs[] = {"Leg FL", "Leg FR", "Leg BL", "Leg BR"};
 
+// The model's rest is the tail's proud S over the back, as the menu shows it. On the ground the
+// squirrel carries it swept low behind, below the follow camera's line of sight to its back and
+// head, or the camera would see little but tail: these turns at each joint (base to tip) take the
+// S there, and every pose's tail below is made from there. Each clip moves every segment, so
+// none is left standing in the S.
+constexpr float carried[] = {-44.0f, -27.0f, -22.0f, -12.0f};
+
 // A wave running down the tail: each segment a little later and a little wider than the one before.
 void tail_wave(Clip& c, float length, float cycles, float yaw, float pitch, float base_yaw = 0.0f,
                float base_pitch = 0.0f, float curl = 0.0f) {
     for (int i = 0; i < 4; ++i) {
         const float lag = 0.7f * static_cast<float>(i);
         const float reach = 0.6f + 0.25f * static_cast<float>(i);
-        const float segment_pitch = i == 0 ? base_pitch : curl;
+        const float segment_pitch = carried[i] + (i == 0 ? base_pitch : curl);
         rotate(c, tail[i], length, cycles, [=](float u) {
             return vec3{segment_pitch + pitch * reach * wave(u, cycles, -lag), base_yaw * reach + yaw * reach * wave(u, cycles, -lag),
                         0.0f};
         });
+    }
+}
+
+// The tail as carried, its base turned by `base` and each segment after it by `curl`, keyed over
+// the clip: a key's time, then its base and curl in degrees.
+void tail_keys(Clip& c, std::initializer_list<std::array<float, 3>> keys) {
+    for (int i = 0; i < 4; ++i) {
+        auto& track = c.track(tail[i], true);
+        for (const auto& [time, base, curl] : keys)
+            track.euler_degrees(time, {carried[i] + (i == 0 ? base : curl), 0.0f, 0.0f});
     }
 }
 
@@ -60,7 +78,7 @@ Clip idle() {
     stretch(c, "Body", len, 1.0f, [](float u) { return vec3{1.0f, 1.0f + 0.025f * wave(u, 1.0f), 1.0f}; });
     rotate(c, "Head", len, 2.0f, [](float u) { return vec3{2.5f * wave(u, 2.0f), 8.0f * wave(u, 1.0f), 0.0f}; });
     ears(c, len, 2.0f, 0.0f, 5.0f);
-    tail_wave(c, len, 1.0f, 7.0f, 3.0f, 0.0f, -10.0f, 8.0f);
+    tail_wave(c, len, 1.0f, 7.0f, 3.0f, 0.0f, 0.0f, 5.0f);
     return c;
 }
 
@@ -73,7 +91,7 @@ Clip walk(std::string name, float turn) {
     rotate(c, "Body", len, 2.0f, [=](float u) { return vec3{2.0f * wave(u, 2.0f), 0.0f, 3.0f * wave(u, 1.0f) - 6.0f * turn}; });
     rotate(c, "Head", len, 2.0f, [=](float u) { return vec3{4.0f * wave(u, 2.0f, 0.6f), 16.0f * turn, 0.0f}; });
     ears(c, len, 1.0f, -5.0f, 3.0f);
-    tail_wave(c, len, 1.0f, 10.0f, 4.0f, 14.0f * turn, -5.0f);
+    tail_wave(c, len, 1.0f, 10.0f, 4.0f, 14.0f * turn, 2.0f, 2.0f);
     return c;
 }
 
@@ -85,7 +103,8 @@ Clip run(std::string name, float turn) {
     // The head rides against the body's rocking, so the eyes stay on the way ahead.
     rotate(c, "Head", len, 1.0f, [=](float u) { return vec3{-6.0f * wave(u, 1.0f), 20.0f * turn, 6.0f * turn}; });
     ears(c, len, 1.0f, -25.0f, 3.0f);
-    tail_wave(c, len, 1.0f, 5.0f, 15.0f, 22.0f * turn, -8.0f);
+    // The tail streams out level behind, against the body's rocking.
+    tail_wave(c, len, 1.0f, 5.0f, -8.0f, 22.0f * turn, 2.0f, -4.0f);
     return c;
 }
 
@@ -94,6 +113,10 @@ constexpr float rear_body = -40.0f;
 constexpr float rear_head = 30.0f;
 constexpr float tuck_front = -50.0f;
 constexpr float plant_hind = 30.0f;
+// The tail's base lifted against the body's lean, so the tail lies along the ground behind with its
+// end curling up.
+constexpr float rear_tail = 52.0f;
+constexpr float rear_curl = 6.0f;
 
 Clip up() {
     Clip c = make("up", 0.5f, WrapMode::clamp_forever);
@@ -101,8 +124,7 @@ Clip up() {
     rotate_keys(c, "Head", {{0.0f, {0, 0, 0}}, {0.35f, {rear_head + 4.0f, 0, 0}}, {0.5f, {rear_head, 0, 0}}});
     for (const char* leg : {"Leg FL", "Leg FR"}) rotate_keys(c, leg, {{0.0f, {0, 0, 0}}, {0.3f, {tuck_front, 0, 0}}});
     for (const char* leg : {"Leg BL", "Leg BR"}) rotate_keys(c, leg, {{0.0f, {0, 0, 0}}, {0.35f, {plant_hind, 0, 0}}});
-    rotate_keys(c, "Tail 1", {{0.0f, {0, 0, 0}}, {0.5f, {25.0f, 0, 0}}});
-    for (const char* t : {"Tail 2", "Tail 3", "Tail 4"}) rotate_keys(c, t, {{0.0f, {0, 0, 0}}, {0.5f, {-15.0f, 0, 0}}});
+    tail_keys(c, {{0.0f, 0.0f, 0.0f}, {0.5f, rear_tail, rear_curl}});
     for (const char* e : {"Ear L", "Ear R"}) rotate_keys(c, e, {{0.0f, {0, 0, 0}}, {0.3f, {10.0f, 0, 0}}});
     return c;
 }
@@ -117,7 +139,7 @@ Clip stand() {
     rotate(c, "Leg FR", len, 2.0f, [](float u) { return vec3{tuck_front + 4.0f * wave(u, 2.0f, 0.5f), 0.0f, 0.0f}; });
     for (const char* leg : {"Leg BL", "Leg BR"}) rotate(c, leg, len, 1.0f, [](float) { return vec3{plant_hind, 0, 0}; });
     ears(c, len, 2.0f, 10.0f, 5.0f);
-    tail_wave(c, len, 1.0f, 6.0f, 3.0f, 0.0f, 25.0f, -15.0f);
+    tail_wave(c, len, 1.0f, 6.0f, 3.0f, 0.0f, rear_tail, rear_curl);
     return c;
 }
 
@@ -131,8 +153,7 @@ Clip down() {
     for (const char* leg : {"Leg FL", "Leg FR"}) rotate_keys(c, leg, {{0.0f, {0, 0, 0}}, {0.3f, {22.0f, 0, 0}}});
     for (const char* leg : {"Leg BL", "Leg BR"}) rotate_keys(c, leg, {{0.0f, {0, 0, 0}}, {0.3f, {-22.0f, 0, 0}}});
     for (const char* e : {"Ear L", "Ear R"}) rotate_keys(c, e, {{0.0f, {0, 0, 0}}, {0.3f, {-35.0f, 0, 0}}});
-    rotate_keys(c, "Tail 1", {{0.0f, {0, 0, 0}}, {0.4f, {25.0f, 0, 0}}});
-    for (const char* t : {"Tail 2", "Tail 3", "Tail 4"}) rotate_keys(c, t, {{0.0f, {0, 0, 0}}, {0.4f, {-10.0f, 0, 0}}});
+    tail_keys(c, {{0.0f, 0.0f, 0.0f}, {0.4f, 2.0f, -4.0f}});
     return c;
 }
 
@@ -147,7 +168,7 @@ Clip eat() {
     rotate(c, "Leg FR", len, 3.0f, [](float u) { return vec3{-70.0f + 8.0f * wave(u, 3.0f, 0.4f), 0.0f, 10.0f}; });
     for (const char* leg : {"Leg BL", "Leg BR"}) rotate(c, leg, len, 1.0f, [](float) { return vec3{30.0f, 0, 0}; });
     ears(c, len, 2.0f, 5.0f, 6.0f);
-    tail_wave(c, len, 1.0f, 4.0f, 2.0f, 0.0f, 30.0f, -18.0f);
+    tail_wave(c, len, 1.0f, 4.0f, 2.0f, 0.0f, rear_tail - 6.0f, rear_curl);
     return c;
 }
 
@@ -160,7 +181,7 @@ Clip die() {
     for (const char* leg : {"Leg FL", "Leg FR"}) rotate_keys(c, leg, {{0.0f, {0, 0, 0}}, {0.8f, {-38.0f, 0, 0}}});
     for (const char* leg : {"Leg BL", "Leg BR"}) rotate_keys(c, leg, {{0.0f, {0, 0, 0}}, {0.8f, {38.0f, 0, 0}}});
     for (const char* e : {"Ear L", "Ear R"}) rotate_keys(c, e, {{0.0f, {0, 0, 0}}, {0.8f, {-30.0f, 0, 0}}});
-    for (const char* t : tail) rotate_keys(c, t, {{0.0f, {0, 0, 0}}, {0.9f, {8.0f, 0, 0}}});
+    tail_keys(c, {{0.0f, 0.0f, 0.0f}, {0.9f, 8.0f, 8.0f}});
     return c;
 }
 
@@ -177,7 +198,7 @@ Clip attack() {
     for (const char* leg : {"Leg BL", "Leg BR"})
         rotate_keys(c, leg, {{0.0f, {0, 0, 0}}, {0.1f, {25.0f, 0, 0}}, {0.3f, {5.0f, 0, 0}}, {len, {0, 0, 0}}});
     for (const char* e : {"Ear L", "Ear R"}) rotate_keys(c, e, {{0.0f, {0, 0, 0}}, {0.1f, {-30.0f, 0, 0}}, {len, {0, 0, 0}}});
-    rotate_keys(c, "Tail 1", {{0.0f, {0, 0, 0}}, {0.12f, {-20.0f, 0, 0}}, {len, {0, 0, 0}}});
+    tail_keys(c, {{0.0f, 0.0f, 0.0f}, {0.12f, -12.0f, 0.0f}, {len, 0.0f, 0.0f}});
     return c;
 }
 

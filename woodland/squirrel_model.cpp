@@ -16,17 +16,41 @@
 namespace woodland {
 namespace {
 
+// From the spine down: a dark stripe along the top of the back, the back, the flanks, the belly.
+// The follow camera sees mostly back and flanks, over leaf litter and paths of mid browns and
+// grass of mid greens: a back well darker than those and flanks well lighter keep every coat
+// apart from the ground.
 struct Coat {
     const char* name;
-    vec4 back, side, belly;
+    vec4 stripe, back, side, belly;
 };
 
 constexpr Coat coats[] = {
-    {"fur_grey", {0.47f, 0.47f, 0.49f, 1.0f}, {0.60f, 0.58f, 0.56f, 1.0f}, {0.93f, 0.91f, 0.87f, 1.0f}},
-    {"fur_red", {0.70f, 0.31f, 0.13f, 1.0f}, {0.84f, 0.44f, 0.19f, 1.0f}, {0.97f, 0.89f, 0.75f, 1.0f}},
-    {"fur_brown", {0.40f, 0.28f, 0.19f, 1.0f}, {0.55f, 0.40f, 0.27f, 1.0f}, {0.89f, 0.79f, 0.63f, 1.0f}},
-    {"fur_black", {0.09f, 0.08f, 0.08f, 1.0f}, {0.17f, 0.15f, 0.14f, 1.0f}, {0.34f, 0.30f, 0.27f, 1.0f}},
-    {"fur_pale", {0.78f, 0.68f, 0.54f, 1.0f}, {0.88f, 0.80f, 0.67f, 1.0f}, {0.99f, 0.97f, 0.93f, 1.0f}},
+    {"fur_grey",
+     {0.19f, 0.19f, 0.21f, 1.0f},
+     {0.31f, 0.31f, 0.33f, 1.0f},
+     {0.68f, 0.66f, 0.63f, 1.0f},
+     {0.96f, 0.95f, 0.92f, 1.0f}},
+    {"fur_red",
+     {0.38f, 0.12f, 0.05f, 1.0f},
+     {0.56f, 0.21f, 0.08f, 1.0f},
+     {0.90f, 0.52f, 0.24f, 1.0f},
+     {0.99f, 0.93f, 0.81f, 1.0f}},
+    {"fur_brown",
+     {0.17f, 0.11f, 0.07f, 1.0f},
+     {0.30f, 0.20f, 0.12f, 1.0f},
+     {0.62f, 0.48f, 0.34f, 1.0f},
+     {0.94f, 0.87f, 0.73f, 1.0f}},
+    {"fur_black",
+     {0.05f, 0.045f, 0.045f, 1.0f},
+     {0.09f, 0.08f, 0.08f, 1.0f},
+     {0.19f, 0.17f, 0.16f, 1.0f},
+     {0.46f, 0.42f, 0.38f, 1.0f}},
+    {"fur_pale",
+     {0.77f, 0.68f, 0.54f, 1.0f},
+     {0.86f, 0.78f, 0.64f, 1.0f},
+     {0.90f, 0.83f, 0.71f, 1.0f},
+     {1.0f, 0.98f, 0.95f, 1.0f}},
 };
 
 const Coat* find_coat(std::string_view name) {
@@ -40,6 +64,9 @@ const vec4 paw{0.72f, 0.68f, 0.66f, 1.0f};
 const vec4 inner_ear{0.86f, 0.70f, 0.70f, 1.0f};
 const vec4 eye{0.04f, 0.03f, 0.03f, 1.0f};
 const vec4 nose{0.16f, 0.08f, 0.08f, 1.0f};
+const vec4 rim_light{1.0f, 0.96f, 0.88f, 1.0f};
+constexpr float rim_intensity = 0.8f;
+constexpr float rim_power = 4.0f;
 
 // Texture coordinates into the coat, from where each face sits on the whole animal and which way
 // it looks: v = 1 is the image's top row, the back's colour.
@@ -57,6 +84,19 @@ void add_blob(PartRig::Draft& part, const vec3& center, const vec3& radii, const
     PartRig::blob_on(part, center, radii, color, seed, lumpiness, turn, subdivisions);
 }
 
+// Light caught along the outline, as in the guard hairs of a real coat: it lifts a pale coat off
+// pale ground and the flanks off the grass, and hardly shows on a dark coat, whose back is what
+// parts it from the ground.
+void light_outline(Object& model) {
+    std::vector<MeshRenderer*> renderers;
+    model.get_components_in_children<MeshRenderer>(renderers, true);
+    for (MeshRenderer* r : renderers) {
+        r->rim_color = rim_light;
+        r->rim_intensity = rim_intensity;
+        r->rim_power = rim_power;
+    }
+}
+
 }  // namespace
 
 bool is_fur_name(std::string_view name) { return find_coat(name) != nullptr; }
@@ -70,7 +110,8 @@ std::shared_ptr<Texture> make_fur_texture(std::string_view name) {
     Rng rng(seed);
     for (int y = 0; y < size; ++y) {
         const float v = static_cast<float>(y) / static_cast<float>(size - 1);
-        vec4 base = mix(coat->back, coat->side, smoothstep(0.05f, 0.45f, v));
+        vec4 base = mix(coat->stripe, coat->back, smoothstep(0.09f, 0.17f, v));
+        base = mix(base, coat->side, smoothstep(0.2f, 0.45f, v));
         base = mix(base, coat->belly, smoothstep(0.55f, 0.78f, v));
         for (int x = 0; x < size; ++x) {
             // Strands run along the texture's u, slightly wavy; a few light guard hairs.
@@ -177,6 +218,7 @@ void build_squirrel_into(Object& model, std::string_view fur) {
     add_fur_textures(model.world());
     // A "Body" the scene already has (the one its climbing code holds) becomes the model's.
     build_parts_into(model, squirrel_parts(), coat);
+    light_outline(model);
 }
 
 Object* build_squirrel(World& world, Object* parent, std::string_view fur) {

@@ -125,6 +125,8 @@ void FrameRenderer::locate_lit_uniforms(LitProgram& lit) {
     lit.vertex_colors = uniform(p, "u_vertex_colors");
     lit.texture = uniform(p, "u_texture");
     lit.textured = uniform(p, "u_textured");
+    lit.rim_color = uniform(p, "u_rim_color");
+    lit.rim_power = uniform(p, "u_rim_power");
     lit.sun_direction = uniform(p, "u_sun_direction");
     lit.sun_color = uniform(p, "u_sun_color");
     lit.ambient_sky = uniform(p, "u_ambient_sky");

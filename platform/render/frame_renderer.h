@@ -131,7 +131,7 @@ private:
     struct LitProgram {
         GLuint id = 0;
         GLint model, normal_matrix, view_projection, light_view_projection, normal_offset, texture_scale;
-        GLint color, vertex_colors, texture, textured;
+        GLint color, vertex_colors, texture, textured, rim_color, rim_power;
         GLint sun_direction, sun_color, ambient_sky, ambient_ground;
         GLint shadow_map, shadow_strength, shadow_texel;
         GLint camera_position, fog_mode, fog, fog_color, fog_strength, haze, haze_color;
@@ -156,6 +156,8 @@ private:
         glm::mat3 normal_matrix;
         vec4 color;
         vec2 texture_scale;
+        vec3 rim_color;  // times its intensity
+        float rim_power;
         float vertex_colors;
         bool receive_shadows;
         bool drawn;

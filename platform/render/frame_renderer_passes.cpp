@@ -227,6 +227,8 @@ bool FrameRenderer::collect_items(World& world, const FrameView& view) {
         if (item.drawn) item.normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
         item.color = r->color;
         item.texture_scale = r->texture_scale;
+        item.rim_color = glm::max(rgb(r->rim_color) * r->rim_intensity, vec3(0.0f));
+        item.rim_power = std::clamp(r->rim_power, 0.5f, 64.0f);
         item.vertex_colors = r->vertex_colors ? 1.0f : 0.0f;
         item.receive_shadows = r->receive_shadows;
         stats_.drawn += item.drawn ? 1 : 0;
@@ -344,6 +346,8 @@ void FrameRenderer::draw_lit(const FrameView& view, const std::optional<mat4>& b
         glUniform1f(lit->vertex_colors, item.vertex_colors);
         glUniform1f(lit->textured, item.texture ? 1.0f : 0.0f);
         glUniform2fv(lit->texture_scale, 1, glm::value_ptr(item.texture_scale));
+        glUniform3fv(lit->rim_color, 1, glm::value_ptr(item.rim_color));
+        glUniform1f(lit->rim_power, item.rim_power);
         glUniform1f(lit->shadow_strength, item.receive_shadows ? view.shadow_strength : 0.0f);
         draw(*item.mesh);
         ++stats_.draw_calls;

@@ -214,6 +214,9 @@ void register_render_components(Registry& registry) {
         .field("vertex_colors", &MeshRenderer::vertex_colors)
         .field("texture", &MeshRenderer::texture_name)
         .field("texture_scale", &MeshRenderer::texture_scale)
+        .field("rim_color", &MeshRenderer::rim_color)
+        .field("rim_intensity", &MeshRenderer::rim_intensity)
+        .field("rim_power", &MeshRenderer::rim_power)
         .field("shadow_mode", &MeshRenderer::shadow_mode)
         .field("receive_shadows", &MeshRenderer::receive_shadows)
         .field("hidden_from_inside", &MeshRenderer::hidden_from_inside);

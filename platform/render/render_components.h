@@ -58,6 +58,12 @@ public:
     std::shared_ptr<Texture> texture;
     std::string texture_name;
     vec2 texture_scale{1.0f};
+    // A rim light: `rim_color` times `rim_intensity` added where the surface turns away from the
+    // eye, so a figure's outline stands out from the ground behind it; 0 for none. A higher
+    // `rim_power` draws it in closer to the outline.
+    vec4 rim_color{1.0f};
+    float rim_intensity = 0.0f;
+    float rim_power = 3.0f;
 
     ShadowMode shadow_mode = ShadowMode::on;
     bool receive_shadows = true;

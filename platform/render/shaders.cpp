@@ -61,6 +61,8 @@ uniform vec4 u_color;
 uniform float u_vertex_colors;
 uniform sampler2D u_texture;
 uniform float u_textured;
+uniform vec3 u_rim_color;  // colour times intensity; black for none
+uniform float u_rim_power;
 
 uniform vec3 u_sun_direction;  // toward the sun
 uniform vec3 u_sun_color;      // colour times intensity
@@ -125,6 +127,13 @@ void main() {
     float diffuse = clamp((facing + 0.1) / 1.1, 0.0, 1.0);
     vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
     vec3 lit = albedo.rgb * (ambient + u_sun_color * (diffuse * sunlight_reaching(shadow)));
+    // Light caught on the outline whatever the sun does, so a figure reads against ground of its
+    // own colour. A light like the others, taken in by the surface's colour: a pale coat shines at
+    // its edges, a dark one hardly does. Under the shoulder below, so it does not clip.
+    if (any(greaterThan(u_rim_color, vec3(0.0)))) {
+        float grazing = 1.0 - clamp(dot(n, -normalize(v_from_eye)), 0.0, 1.0);
+        lit += albedo.rgb * u_rim_color * pow(grazing, u_rim_power);
+    }
     // Past a knee, a soft shoulder instead of a hard clip: sunlit faces keep their colour and
     // still differ from each other, while shade keeps its contrast.
     const float knee = 0.7;

@@ -186,6 +186,23 @@ TEST(LevelViews, TheCameraIsNeverInsideOrBehindSceneryAndKeepsTheHorizonLevel) {
     });
 }
 
+// The other seven levels' scripts are the autopilot's own runs: the horizon holds there too, on the
+// trunks, branches and log each one climbs (the whole view check above is for the first three).
+TEST(LevelViews, TheAutopilotsLevelsKeepTheHorizonLevel) {
+    const LevelScript autopilot_scripts[] = {{3, "level4.txt"}, {4, "level5.txt"}, {5, "level6.txt"}, {6, "level7.txt"},
+                                             {7, "level8.txt"}, {8, "level9.txt"}, {9, "level10.txt"}};
+    for (const auto& level : autopilot_scripts) {
+        SCOPED_TRACE(level.script);
+        LevelRun run(level.levelload, level.script);
+        ASSERT_TRUE(run.ready()) << run.why();
+        Faults faults;
+        run.play(test::recorded_frames(level.script), [&](int frame) {
+            if (auto why = horizon_fault(run.world); !why.empty()) faults.add(frame, why);
+        });
+        EXPECT_TRUE(faults.lines.empty()) << faults.text();
+    }
+}
+
 ho::Object* find_path(const ho::World& world, std::string_view path);
 
 // Along the log over the river the squirrel leans on to its side as the log rounds under it; the

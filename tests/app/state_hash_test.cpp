@@ -21,9 +21,9 @@ struct PinnedRun {
 
 TEST(StateHash, EachLevelScriptLandsOnItsPinnedHash) {
     const PinnedRun runs[] = {
-        {"level1.txt", "8c5490f74de593bf"},
-        {"level2.txt", "77ac50913c19560b"},
-        {"level3.txt", "dc893dabe1a6e0ca"},
+        {"level1.txt", "641f75d6bc8718d9"},
+        {"level2.txt", "3e568ac06e6e9e06"},
+        {"level3.txt", "710c2ee0ab13e62e"},
     };
     for (int level = 0; level < 3; ++level) {
         const PinnedRun& run = runs[level];

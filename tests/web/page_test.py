@@ -78,6 +78,17 @@ class Session:
         with open(into, "wb") as f:
             f.write(base64.b64decode(data))
 
+    def record_vibrations(self):
+        """From the next page on, the vibration call is taken down in `window.vibrations` and granted, as
+        a phone with a motor would."""
+        self.page.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+            "window.vibrations = []; Object.defineProperty(Navigator.prototype, 'vibrate', {configurable: true,"
+            " value: function(ms) { window.vibrations.push(ms); return true; }});"})
+
+    def hold_phone(self, width, height):
+        self.page.send("Emulation.setDeviceMetricsOverride",
+                       {"width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+
     def keep_shot(self, picture, name):
         if self.args.shots:
             os.makedirs(self.args.shots, exist_ok=True)
@@ -130,10 +141,16 @@ def case_level1_script(session):
 
 
 def case_autopilot_level4(session):
-    """The autopilot clears level 4, headless in the page, and the level's picture matches the desktop's."""
+    """The autopilot clears level 4, headless in the page, and the level's picture matches the desktop's.
+    Each enemy's death shakes the phone: the page's vibration call is taken down as it is made."""
+    session.record_vibrations()
     dump = session.run("headless=1&scene=1&level=3&autopilot=1&frames=%d&dump=1" % LEVEL4_FRAMES)
     check(dump["level_screen"]["panel"] == 2, "the autopilot ended level 4 on panel %s, not the cleared one (2)"
           % dump["level_screen"]["panel"])
+    vibrations = session.page.evaluate("window.vibrations")
+    print("vibrations asked for: %s" % vibrations)
+    check(len(vibrations) >= 2 and all(ms > 0 for ms in vibrations),
+          "the two enemies died with vibrations %s, not one each" % vibrations)
     shot_args = "headless=1&scene=1&level=3&autopilot=1&frames=%d&screenshot=/tmp/level4.png&dump=1" % LEVEL4_SHOT_FRAMES
     session.run(shot_args)
     shot = os.path.join(session.scratch, "web-level4.png")
@@ -153,6 +170,24 @@ def case_store_survives_reload(session):
     second = session.run("headless=1&frames=2&prefs=/kept/prefs.db&dump=1")
     check(second["prefs"].get("coins") == 1234, "the second visit read %s, not the first's 1234 coins"
           % second["prefs"].get("coins"))
+
+
+def case_phone_upright(session):
+    """A phone held upright is asked to turn; turned to landscape, the canvas fills it at the game's aspect."""
+    session.page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    session.hold_phone(390, 844)
+    session.open("frames=%d&dump=1" % MENU_FRAMES)
+    session.page.wait_for("window.Module && Module.firstFrameAt", RUN_SECONDS)
+    turn = "getComputedStyle(document.getElementById('turn')).display"
+    check(session.page.evaluate(turn) != "none", "held upright, the page does not ask to turn the phone")
+    session.hold_phone(844, 390)
+    session.page.wait_for(turn + " == 'none'", 10)
+    box = session.page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                                " return [r.left, r.top, r.width, r.height]; })()")
+    print("landscape 844 x 390: canvas at %.0f, %.0f, %.0f x %.0f" % tuple(box))
+    check(abs(box[3] - 390) < 1 and abs(box[2] / box[3] - 16 / 9) < 0.01,
+          "the canvas is %.0f x %.0f in a landscape 844 x 390 screen, not its full height at 16:9" % (box[2], box[3]))
+    check(abs(box[0] - (844 - box[2]) / 2) < 1, "the canvas is not centred: its left edge at %.0f" % box[0])
 
 
 def touch(session, kind, points):

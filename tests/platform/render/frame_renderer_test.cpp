@@ -10,6 +10,9 @@
 #include "platform/render/packed_mesh.h"
 #include "platform/render/ui_layer.h"
 
+#include <algorithm>
+#include <utility>
+
 using namespace ho;
 using namespace render_test;
 
@@ -306,6 +309,12 @@ Difference compare(const PixelImage& a, const PixelImage& b) {
     return d;
 }
 
+// Whether two pictures differ at a pixel, by a shade or more.
+bool differs_at(const PixelImage& a, const PixelImage& b, int x, int y) {
+    const vec4 d = glm::abs(a.at(x, y) - b.at(x, y));
+    return std::max({d.r, d.g, d.b}) > 0.0f;
+}
+
 // Each face its own colour, as the woodland's are.
 Mesh with_face_colors(Mesh m) {
     unsigned seed = 5;
@@ -419,6 +428,80 @@ TEST_F(FrameRendererTest, FlatFacesOfOneColourLookTheSameWithoutTheirNormals) {
     if (d.most > 3) {
         write_png(own, png_path("own-normals"), &error);
         write_png(planes, png_path("planes"), &error);
+    }
+}
+
+float luminance(const vec4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+// A rim light brightens a ball where its surface turns away from the eye, the outline, and leaves
+// the middle that faces the eye as it was, and everything around it: through both programs, with
+// the mesh's own normals and with the faces' worked out per pixel. A light like the others, it is
+// taken in by the surface's colour: a black ball shows none of it.
+TEST_F(FrameRendererTest, ARimLightsTheOutlineAndLeavesTheMiddleAndTheGround) {
+    constexpr int w = 160, h = 90;
+    camera->transform().set_position({0.0f, 0.9f, -5.0f});
+    camera->transform().look_at({0.0f, 0.9f, 0.0f});
+    Object* o = world.create_object("Ball");
+    o->transform().set_position({0.0f, 0.9f, 0.0f});
+    auto* ball = o->add_component<MeshRenderer>();
+    // Pale grey all over; the faces' own colours only choose the program.
+    ball->vertex_colors = false;
+    ball->color = {0.9f, 0.9f, 0.9f, 1.0f};
+    const Mesh faces = with_face_colors(mesh_builder::icosphere(1.6f, 3));
+    Mesh with_normals = faces;
+    with_normals.colors[1].r += 1.0f / 255.0f;
+    for (const Mesh* mesh : {&std::as_const(with_normals), &faces}) {
+        SCOPED_TRACE(mesh == &faces ? "faces' normals" : "own normals");
+        ball->mesh = std::make_shared<Mesh>(*mesh);
+        ball->shadow_mode = ShadowMode::shadows_only;
+        const PixelImage ground_only = frame();
+        ball->shadow_mode = ShadowMode::on;
+        ball->rim_intensity = 0.0f;
+        const PixelImage plain = frame();
+        ball->rim_color = {1.0f, 0.9f, 0.8f, 1.0f};
+        ball->rim_intensity = 1.0f;
+        const PixelImage rimmed = frame();
+        ASSERT_EQ(plain.width, w);
+
+        // The ball's pixels, and of them the middle and the outline (a pixel next to the ground).
+        auto on_ball = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < w && y < h && differs_at(ground_only, plain, x, y);
+        };
+        double middle = 0.0, outline = 0.0;
+        int middles = 0, outlines = 0, ground_changed = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float lift = luminance(rimmed.at(x, y)) - luminance(plain.at(x, y));
+                if (!on_ball(x, y)) {
+                    ground_changed += lift != 0.0f ? 1 : 0;
+                    continue;
+                }
+                const bool edge = !on_ball(x - 1, y) || !on_ball(x + 1, y) || !on_ball(x, y - 1) || !on_ball(x, y + 1);
+                const float from_middle = glm::length(vec2(x + 0.5f - w / 2.0f, y + 0.5f - h / 2.0f));
+                if (edge) {
+                    outline += lift;
+                    ++outlines;
+                } else if (from_middle < h * 0.08f) {
+                    middle += lift;
+                    ++middles;
+                }
+            }
+        ASSERT_GT(outlines, 40);
+        ASSERT_GT(middles, 4);
+        EXPECT_GT(outline / outlines, 0.15) << "the outline is not lit";
+        EXPECT_LT(middle / middles, 0.02) << "the middle is lit too";
+        EXPECT_EQ(ground_changed, 0);
+        if (HasFailure()) {
+            std::string error;
+            write_png(plain, png_path("plain"), &error);
+            write_png(rimmed, png_path("rimmed"), &error);
+        }
+
+        ball->color = {0.0f, 0.0f, 0.0f, 1.0f};
+        const PixelImage black_rimmed = frame();
+        ball->rim_intensity = 0.0f;
+        EXPECT_EQ(compare(black_rimmed, frame()).pixels, 0);
+        ball->color = {0.9f, 0.9f, 0.9f, 1.0f};
     }
 }
 
