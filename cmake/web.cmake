@@ -67,8 +67,11 @@ function(ho_web_page target)
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     # Threads come from a pool made at start: a thread asked for later than that would need the
-    # browser's turn to start, and the game waits for its helpers within the frame.
-    -sPTHREAD_POOL_SIZE=12 -sDEFAULT_PTHREAD_STACK_SIZE=1MB -sTOTAL_STACK=4MB
+    # browser's turn to start, and the game waits for its helpers within the frame. At most eight
+    # run at once: a load's mesh builders (seven beside the loading thread) and the sounds made
+    # ahead. Each is a worker with a script heap of its own, about 5 MB, so the pool holds no more;
+    # one asked for past it is refused, and the game does that work on the thread that asked.
+    -sPTHREAD_POOL_SIZE=8 -sPTHREAD_POOL_SIZE_STRICT=2 -sDEFAULT_PTHREAD_STACK_SIZE=1MB -sTOTAL_STACK=4MB
     -sINITIAL_MEMORY=160MB -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=1GB
     -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sALLOW_BLOCKING_ON_MAIN_THREAD=1
     -sEXPORTED_RUNTIME_METHODS=[callMain,FS]

@@ -7,6 +7,12 @@ The page's transfer size (each file as a server would send it compressed), the t
 to the first menu frame in headless Chromium, one headless frame of level 10 in the page against the
 native release build (the dumps' perf: the median step of a frames= run, the two run in turn), and the
 page's peak memory (its renderer's and the GPU process's, where the software rasteriser draws).
+
+The memory is the page's own: each process's anonymous memory and its share of the memory it shares
+(the picture's buffers between the two), read from /proc/PID/smaps_rollup every 0.1 s, the largest
+sum kept. Each process's VmHWM, as before, also counts the browser's program itself: over 100 MB of
+its code in each, mapped from the one file every process and tab of the browser shares, whatever
+the page holds.
 """
 import argparse
 import datetime
@@ -18,6 +24,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -49,6 +57,43 @@ def peak_kb(pid):
     except OSError:
         pass
     return 0
+
+
+def own_kb(pid):
+    """Anonymous memory and the process's share of shared memory, in kB."""
+    own = 0
+    try:
+        for line in Path("/proc/%d/smaps_rollup" % pid).read_text().splitlines():
+            if line.startswith(("Pss_Anon:", "Pss_Shmem:")):
+                own += int(line.split()[1])
+    except OSError:
+        pass
+    return own
+
+
+class MemorySampler:
+    """The peaks of the renderer's and the GPU process's own memory while it runs, in kB."""
+    PERIOD = 0.1
+
+    def __init__(self, browser_pid):
+        self.browser_pid = browser_pid
+        self.peaks = {"renderer": 0, "gpu-process": 0, "together": 0}
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._sample, daemon=True)
+        self._thread.start()
+
+    def _sample(self):
+        while not self._stop.wait(self.PERIOD):
+            kinds = chromium_processes(self.browser_pid)
+            now = {kind: max((own_kb(p) for p in kinds.get(kind, [])), default=0) for kind in ("renderer", "gpu-process")}
+            for kind, kb in now.items():
+                self.peaks[kind] = max(self.peaks[kind], kb)
+            self.peaks["together"] = max(self.peaks["together"], sum(now.values()))
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+        return self.peaks
 
 
 def chromium_processes(browser_pid):
@@ -123,14 +168,20 @@ def native_level10_ms(native):
 
 
 def page_memory_mb(page):
-    """Peak memory of a windowed level 10 in the page: its renderer's and the GPU process's."""
+    """Peak memory of a windowed level 10 in the page, its renderer's and the GPU process's: their own
+    (sampled) and their high-water marks with the browser's program."""
     run = PageRun(page)
     try:
-        run.dump("scene=1&level=9&frames=120&dump=1")
+        sampler = MemorySampler(run.browser.process.pid)
+        try:
+            run.dump("scene=1&level=9&frames=120&dump=1")
+        finally:
+            own = sampler.stop()
         kinds = chromium_processes(run.browser.process.pid)
         renderer = max((peak_kb(p) for p in kinds.get("renderer", [])), default=0)
         gpu = max((peak_kb(p) for p in kinds.get("gpu-process", [])), default=0)
-        return renderer / 1024, gpu / 1024
+        return {"renderer": own["renderer"] / 1024, "gpu": own["gpu-process"] / 1024, "own": own["together"] / 1024,
+                "renderer_hwm": renderer / 1024, "gpu_hwm": gpu / 1024}
     finally:
         run.close()
 
@@ -141,7 +192,6 @@ def section(sizes, first_ms, pairs, memory):
     page_ms = [p for p, _ in pairs]
     native_ms = [n for _, n in pairs]
     ratios = [p / n for p, n in pairs]
-    renderer, gpu = memory
     load = os.getloadavg()
     lines = [SECTION, "",
              "Written by `tools/web_figures.py` from build/web in Debian's headless Chromium (software WebGL 2)",
@@ -155,8 +205,11 @@ def section(sizes, first_ms, pairs, memory):
              "| a headless frame of level 10, page / native | %.2f × (page %.3f ms, native %.3f ms, medians of %d "
              "interleaved runs) | ≤ 1.5 × |" % (statistics.median(ratios), statistics.median(page_ms),
                                                 statistics.median(native_ms), len(pairs)),
-             "| peak memory, windowed level 10 | renderer %.0f MB + GPU process %.0f MB = %.0f MB | ≤ 400 MB |" % (
-                 renderer, gpu, renderer + gpu),
+             "| peak memory, windowed level 10 (the page's own: anonymous and its share of shared memory, sampled "
+             "every 0.1 s) | %.0f MB (peaks: renderer %.0f MB, GPU process %.0f MB) | ≤ 400 MB |" % (
+                 memory["own"], memory["renderer"], memory["gpu"]),
+             "| the same, with the browser's program mapped in each (VmHWM) | renderer %.0f MB + GPU process %.0f MB "
+             "= %.0f MB | |" % (memory["renderer_hwm"], memory["gpu_hwm"], memory["renderer_hwm"] + memory["gpu_hwm"]),
              "", "| file | stored | compressed |", "|---|---|---|"]
     lines += ["| %s | %s B | %s B |" % (name, format(a, ","), format(b, ",")) for name, a, b in sizes]
     return "\n".join(lines) + "\n"

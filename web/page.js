@@ -1,5 +1,6 @@
 // The page around the game: the address as its command line, the canvas fitted to the window, a
-// phone's first touch into fullscreen and landscape, and the run's result where a driver can read it.
+// phone's first touch into fullscreen and landscape, the sound started by the player's gestures, and
+// the run's result where a driver can read it.
 "use strict";
 
 // ?scene=1&level=0&autopilot=1&frames=600&dump=1&pref=coins=10 is
@@ -49,6 +50,16 @@ function onFirstTouch() {
     .finally(showTurnMessage);
 }
 
+// A browser lets a page's sound start only from a gesture of the player's, and a touch counts as one
+// only as the finger lifts. The game's audio context is resumed at every such gesture until it runs:
+// emscripten's own resume waits for a touch's start, which counts for nothing, and only once, so on a
+// phone the game stayed silent.
+const SOUND_GESTURES = ["touchend", "mousedown", "pointerup", "keydown"];
+function resumeSound() {
+  const context = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+  if (context && context.state !== "running" && context.state !== "closed") context.resume().catch(() => {});
+}
+
 function showRunResult(exitCode, dump) {
   Module.exitCode = exitCode;
   document.getElementById("dump").textContent = dump;
@@ -68,5 +79,6 @@ var Module = {
 
 window.addEventListener("resize", fitCanvas);
 window.addEventListener("touchend", onFirstTouch, true);
+for (const gesture of SOUND_GESTURES) window.addEventListener(gesture, resumeSound, true);
 document.getElementById("canvas").addEventListener("contextmenu", (e) => e.preventDefault());
 fitCanvas();

@@ -17,8 +17,10 @@ import time
 CHROMIUM_FLAGS = [
     "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-    "--remote-debugging-pipe", "--window-size=1280,720", "--autoplay-policy=no-user-gesture-required",
+    "--remote-debugging-pipe", "--window-size=1280,720",
 ]
+# Sound that starts without waiting for the player's first gesture, as the tests but one want.
+AUTOPLAY_FLAG = "--autoplay-policy=no-user-gesture-required"
 
 
 class BrowserError(RuntimeError):
@@ -26,10 +28,10 @@ class BrowserError(RuntimeError):
 
 
 class Chromium:
-    def __init__(self, binary=None):
+    def __init__(self, binary=None, autoplay=True):
         self.binary = binary or shutil.which("chromium") or "/usr/bin/chromium"
         self.profile = tempfile.mkdtemp(prefix="hollowoak-chromium-")
-        flags = CHROMIUM_FLAGS + ["--user-data-dir=" + self.profile]
+        flags = CHROMIUM_FLAGS + ([AUTOPLAY_FLAG] if autoplay else []) + ["--user-data-dir=" + self.profile]
         # Its sandbox refuses to start as root; a normal user keeps it.
         if os.geteuid() == 0:
             flags.append("--no-sandbox")

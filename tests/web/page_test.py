@@ -24,6 +24,7 @@ import devtools  # noqa: E402
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 import png  # noqa: E402
 import serve  # noqa: E402
+import sound  # noqa: E402
 
 # A whole run under the software rasteriser on a busy machine: generous, as a slow run is no fault.
 RUN_SECONDS = 600
@@ -35,6 +36,33 @@ MENU_SCRIPT = "content/scripts/ads_banner.txt"
 LEVEL4_SHOT_FRAMES = 150
 # Long enough for the fingers' moves, sent from outside while the page plays.
 TOUCH_FRAMES = 240
+# The menu's sound: its first seconds written to a file, and as long again heard from the page.
+SOUND_FRAMES = 300
+LISTEN_SECONDS = 3
+# Measures what the game's audio device gives the browser, block by block, as the browser asks.
+LISTEN = """(() => {
+  const context = Module.SDL2.audioContext, node = Module.SDL2.audio.scriptProcessorNode;
+  const feed = node.onaudioprocess;
+  const heard = Module.heardByTest = {rate: context.sampleRate, frames: 0, peak: 0, squares: 0, loud: 0};
+  node.onaudioprocess = (event) => {
+    feed(event);
+    const out = event.outputBuffer, channels = [];
+    for (let c = 0; c < out.numberOfChannels; ++c) channels.push(out.getChannelData(c));
+    for (let i = 0; i < out.length; ++i) {
+      let loudest = 0;
+      for (const data of channels) {
+        heard.squares += data[i] * data[i];
+        loudest = Math.max(loudest, Math.abs(data[i]));
+      }
+      heard.peak = Math.max(heard.peak, loudest);
+      if (loudest > %r) heard.loud++;
+    }
+    heard.frames += out.length;
+    heard.channels = channels.length;
+  };
+  return true;
+})()""" % sound.SILENCE
+AUDIO_STATE = "(Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none')"
 
 
 class Failure(Exception):
@@ -47,10 +75,10 @@ def check(condition, message):
 
 
 class Session:
-    def __init__(self, args):
+    def __init__(self, args, autoplay=True):
         self.args = args
         self.server = serve.start(args.page)
-        self.browser = devtools.Chromium()
+        self.browser = devtools.Chromium(autoplay=autoplay)
         self.page = self.browser.open_page()
         self.scratch = tempfile.mkdtemp(prefix="hollowoak-web-test-")
 
@@ -102,6 +130,15 @@ class Session:
         subprocess.run([self.args.game, "--headless", "--prefs", store, "--screenshot", shot] + arguments,
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=RUN_SECONDS)
         return shot
+
+    def desktop_sound(self, arguments, name):
+        """The desktop build's --audio-out of the same run: the file's figures."""
+        check(self.args.game and os.path.exists(self.args.game), "--game names no desktop binary to compare with")
+        wav = os.path.join(self.scratch, name)
+        store = os.path.join(self.scratch, name + ".db")
+        subprocess.run([self.args.game, "--headless", "--prefs", store, "--audio-out", wav] + arguments,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=RUN_SECONDS)
+        return sound.wav_figures(wav)
 
 
 def compare_with_desktop(session, browser_shot, desktop_shot, what):
@@ -217,6 +254,54 @@ def case_two_fingers(session):
     check(turned < 0.98, "the dragging finger left the camera facing as it was (%.3f)" % turned)
 
 
+def case_sound(session):
+    """The game's mixer sounds in the page as on the desktop, and the page's sound starts at the
+    player's first touch: silent before it, playing the menu's sound after it."""
+    desktop = session.desktop_sound(["--frames", str(SOUND_FRAMES)], "desktop-menu.wav")
+    print("desktop's --audio-out: %s" % sound.describe(desktop))
+    check(desktop["heard_seconds"] > 0.9 * desktop["seconds"], "the desktop's menu is silent: %s" % desktop)
+
+    # Mixed in game time, the page's run and the desktop's are the same run, so the same sound.
+    session.run("headless=1&frames=%d&audio-out=/tmp/menu.wav&dump=1" % SOUND_FRAMES)
+    written = os.path.join(session.scratch, "page-menu.wav")
+    session.read_page_file("/tmp/menu.wav", written)
+    page = sound.wav_figures(written)
+    print("the page's --audio-out: %s" % sound.describe(page))
+    for figure in ("seconds", "peak", "rms", "heard_seconds"):
+        check(abs(page[figure] - desktop[figure]) <= 0.01 * desktop[figure],
+              "the page's --audio-out has %s %.4f, the desktop's %.4f" % (figure, page[figure], desktop[figure]))
+
+    # Played: the browser's audio waits for a gesture, and a touch counts only as the finger lifts.
+    session.open("frames=100000&dump=1")
+    session.page.wait_for("window.Module && Module.firstFrameAt", RUN_SECONDS)
+    session.page.wait_for(AUDIO_STATE + " != 'none'", RUN_SECONDS)
+    before = session.page.evaluate(AUDIO_STATE)
+    check(before == "suspended", "the page's audio is %s before any gesture, not waiting for one" % before)
+    touch(session, "touchStart", {1: (640, 60)})
+    touch(session, "touchEnd", {})
+    try:
+        session.page.wait_for(AUDIO_STATE + " == 'running'", 10)
+    except devtools.BrowserError:
+        raise Failure("the page's audio is still %s after a touch" % session.page.evaluate(AUDIO_STATE))
+    session.page.evaluate(LISTEN)
+    session.page.wait_for("Module.heardByTest.frames >= %d * Module.heardByTest.rate" % LISTEN_SECONDS, 60)
+    heard = session.page.evaluate("Module.heardByTest")
+    played = {"seconds": heard["frames"] / heard["rate"], "peak": heard["peak"],
+              "rms": (heard["squares"] / max(1, heard["frames"] * heard["channels"])) ** 0.5,
+              "heard_seconds": heard["loud"] / heard["rate"]}
+    print("the page's audio after a touch, %d Hz: %s" % (heard["rate"], sound.describe(played)))
+    # Real time, not game time, and from wherever the touch came: the same music and ambience, not
+    # the same samples.
+    check(played["heard_seconds"] > 0.9 * played["seconds"], "the page's audio is mostly silence: %s"
+          % sound.describe(played))
+    check(0.4 * desktop["rms"] < played["rms"] < 2.5 * desktop["rms"],
+          "the page plays at rms %.4f, the desktop's mix is at %.4f" % (played["rms"], desktop["rms"]))
+    check(played["peak"] <= 1.0, "the page's audio clips: peak %.3f" % played["peak"])
+
+
+case_sound.autoplay = False
+
+
 def case_bad_input(session):
     """Bad input in the address is an error line and exit code 2, as on the desktop, not a crashed page."""
     cases = [("headless=1&frames=abc&dump=1", "--frames"),
@@ -246,7 +331,7 @@ def main():
         return 77
     failed = 0
     for name in args.cases:
-        session = Session(args)
+        session = Session(args, autoplay=getattr(CASES[name], "autoplay", True))
         try:
             CASES[name](session)
             print("%s: passed" % name)
