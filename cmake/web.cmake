@@ -12,6 +12,9 @@ include_directories(BEFORE "${PROJECT_SOURCE_DIR}/platform/web/compat")
 
 # Every object shares one memory with the browser's threads. Emscripten compiles catching away
 # unless told: the game catches what bad input throws (the command line, scene files), so it keeps it.
+# Its catching goes through JavaScript (a tenth of a level 10 frame). WebAssembly's own
+# (-fwasm-exceptions) catches nothing with threads under this LLVM (14): its code writes the landing
+# pad's context to a plain global, which libunwind keeps per thread.
 add_compile_options(-pthread -fexceptions)
 # The stand-in <coroutine> is the experimental one, which the compiler warns of at every routine.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)

@@ -328,7 +328,9 @@ void Mixer::end_frame() {
         const int chunk = static_cast<int>(scratch_.size() / channels);
         while (frames > 0) {
             int n = static_cast<int>(std::min<long long>(frames, chunk));
-            render(scratch_.data(), n);
+            // Samples nobody takes are not made (the browser's page has no device in a headless
+            // run, so this runs inside its frame): the voices move on and end as in a mix.
+            render(output_ ? scratch_.data() : nullptr, n);
             if (output_) output_(scratch_.data(), n);
             frames -= n;
         }
@@ -338,10 +340,11 @@ void Mixer::end_frame() {
 
 // Everything below runs as the mix: on the audio thread with a device, else on the main thread.
 
+// Without `out` the voices only move on: every voice's place, glides and end as a mix would leave them.
 void Mixer::render(float* out, int frames) {
     take_commands();
     glide_per_frame_ = static_cast<float>(1.0 / (glide_seconds * rate_));
-    std::fill(out, out + static_cast<std::size_t>(frames) * channels, 0.0f);
+    if (out) std::fill(out, out + static_cast<std::size_t>(frames) * channels, 0.0f);
     for (Voice& voice : voices_)
         if (voice.id != 0) mix_voice(voice, out, frames);
     // The channels' glides, which mix_voice followed frame by frame, move on by the whole block.
@@ -349,6 +352,7 @@ void Mixer::render(float* out, int frames) {
         channel_gain_[c] = glide(channel_gain_[c], channel_target_[c], glide_per_frame_ * static_cast<float>(frames));
     for (int f = 0; f < frames; ++f) {
         if (master_gain_ != master_target_) master_gain_ = glide(master_gain_, master_target_, glide_per_frame_);
+        if (!out) continue;
         for (int c = 0; c < channels; ++c) {
             float& sample = out[f * channels + c];
             sample = soft_limit(sample * master_gain_);
@@ -422,6 +426,10 @@ void Mixer::mix_voice(Voice& voice, float* out, int frames) {
     const double step = static_cast<double>(clip.sample_rate()) / rate_;
     const float channel_from = channel_gain_[voice.channel], channel_to = channel_target_[voice.channel];
     bool ended = length == 0;
+    if (!out && !ended && frames > 0 && step == 1.0 && still(voice)) {
+        ended = skip_still_voice(voice, length, frames);
+        frames = 0;
+    }
 
     for (int f = 0; f < frames && !ended; ++f) {
         if (voice.position >= length) {
@@ -437,20 +445,7 @@ void Mixer::mix_voice(Voice& voice, float* out, int frames) {
             ended = true;
             break;
         }
-        const float channel = channel_from == channel_to
-                                  ? channel_to
-                                  : glide(channel_from, channel_to, glide_per_frame_ * static_cast<float>(f + 1));
-        // Linear steps between neighbouring frames: enough for clips near the device's rate.
-        const int at = static_cast<int>(voice.position);
-        const float frac = static_cast<float>(voice.position - at);
-        int next = at + 1;
-        if (next >= length) next = voice.loop ? 0 : -1;
-        for (int c = 0; c < channels; ++c) {
-            const int source_channel = c % clip_channels;
-            float a = samples[at * clip_channels + source_channel];
-            float b = next >= 0 ? samples[next * clip_channels + source_channel] : 0.0f;
-            out[f * channels + c] += (a + (b - a) * frac) * voice.gain[c] * channel;
-        }
+        if (out) add_frame(voice, samples, length, clip_channels, channel_from, channel_to, out, f);
         voice.position += step;
     }
     if (!ended && !voice.loop && voice.position >= length) ended = true;
@@ -459,6 +454,50 @@ void Mixer::mix_voice(Voice& voice, float* out, int frames) {
     if (finished_count_ == max_voices) report_ended();
     finished_[finished_count_++] = voice.id;
     voice = Voice{};
+}
+
+// Moving on without a mix, a voice at its clip's own rate whose gains stay put and whose place is a
+// whole frame has its place after `frames` steps in whole numbers: exactly where the frame-by-frame
+// steps below would leave it, without the steps.
+bool Mixer::still(const Voice& voice) {
+    for (int c = 0; c < channels; ++c)
+        if (voice.gain[c] != voice.target[c]) return false;
+    return voice.position == std::floor(voice.position);
+}
+
+// True when the voice ended within the `frames` steps.
+bool Mixer::skip_still_voice(Voice& voice, int length, int frames) {
+    if (voice.stopping && voice.gain[0] <= 0.0f && voice.gain[1] <= 0.0f) return true;
+    auto at = static_cast<long long>(voice.position);
+    if (!voice.loop) {
+        if (at >= length) return true;
+        at += std::min<long long>(frames, length - at);
+        voice.position = static_cast<double>(at);
+        return at >= length;
+    }
+    // A looping voice wraps at the start of the step after it reached the end, so it may rest at
+    // the end itself.
+    at %= length;
+    voice.position = static_cast<double>((at + frames - 1) % length + 1);
+    return false;
+}
+
+void Mixer::add_frame(const Voice& voice, const float* samples, int length, int clip_channels, float channel_from,
+                      float channel_to, float* out, int f) const {
+    const float channel = channel_from == channel_to
+                              ? channel_to
+                              : glide(channel_from, channel_to, glide_per_frame_ * static_cast<float>(f + 1));
+    // Linear steps between neighbouring frames: enough for clips near the device's rate.
+    const int at = static_cast<int>(voice.position);
+    const float frac = static_cast<float>(voice.position - at);
+    int next = at + 1;
+    if (next >= length) next = voice.loop ? 0 : -1;
+    for (int c = 0; c < channels; ++c) {
+        const int source_channel = c % clip_channels;
+        float a = samples[at * clip_channels + source_channel];
+        float b = next >= 0 ? samples[next * clip_channels + source_channel] : 0.0f;
+        out[f * channels + c] += (a + (b - a) * frac) * voice.gain[c] * channel;
+    }
 }
 
 void Mixer::report_ended() {

@@ -186,6 +186,11 @@ private:
     void take_commands();
     void apply(const Command& command);
     void mix_voice(Voice& voice, float* out, int frames);
+    static bool still(const Voice& voice);
+    static bool skip_still_voice(Voice& voice, int length, int frames);
+    // One frame of `voice` added into `out` at frame `f`.
+    void add_frame(const Voice& voice, const float* samples, int length, int clip_channels, float channel_from,
+                   float channel_to, float* out, int f) const;
     void report_ended();
 
     void push(const Command& command);

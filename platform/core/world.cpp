@@ -22,6 +22,7 @@ World::~World() {
     objects_.clear();
     tagged_.clear();
     components_.clear();
+    ++components_version_;
     fixed_updaters_.clear();
     updaters_.clear();
     late_updaters_.clear();
@@ -263,6 +264,7 @@ void World::register_tree(Object& object) {
 
 void World::list_component(Component& component) {
     components_.push_back(&component);
+    ++components_version_;
     unsigned passes = component.frame_passes();
     if (passes & Component::fixed_update_pass) fixed_updaters_.push_back(&component);
     if (passes & Component::update_pass) updaters_.push_back(&component);
@@ -272,7 +274,7 @@ void World::list_component(Component& component) {
 // The pass lists are cut with the same test as components_, so they stay its subsequences.
 template <typename Gone>
 void World::unlist_components(Gone gone) {
-    std::erase_if(components_, gone);
+    if (std::erase_if(components_, gone) > 0) ++components_version_;
     std::erase_if(fixed_updaters_, gone);
     std::erase_if(updaters_, gone);
     std::erase_if(late_updaters_, gone);

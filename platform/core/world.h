@@ -87,17 +87,15 @@ public:
     Object* find(std::string_view path) const;
     template <typename T>
     T* find_object_of_type() const {
-        for (Component* c : components_)
-            if (c && !c->destroyed_ && c->object_->active_in_hierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+        for (const auto& [c, t] : components_of_class<T>())
+            if (!c->destroyed_ && c->object_->active_in_hierarchy()) return static_cast<T*>(t);
         return nullptr;
     }
     template <typename T>
     std::vector<T*> find_objects_of_type() const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (c && !c->destroyed_ && c->object_->active_in_hierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (const auto& [c, t] : components_of_class<T>())
+            if (!c->destroyed_ && c->object_->active_in_hierarchy()) out.push_back(static_cast<T*>(t));
         return out;
     }
     // Every live object of the loaded scenes, active or not.
@@ -265,6 +263,27 @@ private:
 
     std::vector<Object*> objects_;
     std::vector<Component*> components_;
+    // Counts the changes of components_, so a list made from it knows when it is out of date.
+    unsigned long long components_version_ = 0;
+    // Per class, the components of components_ that are of it (with the cast pointer), in its order:
+    // the lookups by class run every frame, and a cast of each of the scene's thousands of components
+    // to find the one camera was most of a frame. Made at the first lookup after a change.
+    struct ClassList {
+        unsigned long long version = ~0ull;
+        std::vector<std::pair<Component*, void*>> found;
+    };
+    mutable std::unordered_map<std::type_index, ClassList> class_lists_;
+    template <typename T>
+    const std::vector<std::pair<Component*, void*>>& components_of_class() const {
+        ClassList& list = class_lists_[std::type_index(typeid(T))];
+        if (list.version != components_version_) {
+            list.found.clear();
+            for (Component* c : components_)
+                if (auto* t = dynamic_cast<T*>(c)) list.found.emplace_back(c, t);
+            list.version = components_version_;
+        }
+        return list.found;
+    }
     // Subsequences of components_, in its order: the components whose class has a body for the pass.
     std::vector<Component*> fixed_updaters_;
     std::vector<Component*> updaters_;

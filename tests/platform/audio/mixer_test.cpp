@@ -142,3 +142,31 @@ TEST(MixerGameFramesTest, FramesAdvanceTheVoicesWithoutADevice) {
     EXPECT_FALSE(mixer.is_playing(voice));
     ho::Log::set_echo(true);
 }
+
+// With no output to take them, the frames' samples are not made; the voices still end on the frame
+// they end on in a mix: clips ending just before, at and after a frame's last sample, a longer one,
+// and one at another rate.
+TEST(MixerGameFramesTest, WithoutAnOutputVoicesEndOnTheFramesTheyEndOnInAMix) {
+    ho::Log::set_echo(false);
+    const std::vector<ClipPtr> clips = {flat_clip("before", 799, 0.1f), flat_clip("at", 800, 0.1f),
+                                        flat_clip("after", 801, 0.1f), flat_clip("long", 4800, 0.1f),
+                                        flat_clip("other rate", 3000, 0.1f, 44100)};
+    ho::World mixed, moved;
+    int handed = 0;
+    mixed.service<Mixer>().set_output([&handed](const float*, int frames) { handed += frames; });
+    std::vector<ho::VoiceId> in_mix, without;
+    for (const ClipPtr& clip : clips) {
+        in_mix.push_back(mixed.service<Mixer>().play(clip, 1.0f, false));
+        without.push_back(moved.service<Mixer>().play(clip, 1.0f, false));
+    }
+    for (int frame = 0; frame < 8; ++frame) {
+        mixed.run_frames(1);
+        moved.run_frames(1);
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            EXPECT_EQ(moved.service<Mixer>().is_playing(without[i]), mixed.service<Mixer>().is_playing(in_mix[i]))
+                << "'" << clips[i]->name() << "' after frame " << frame;
+    }
+    EXPECT_GT(handed, 6000);
+    EXPECT_FALSE(moved.service<Mixer>().is_playing(without[3]));
+    ho::Log::set_echo(true);
+}
