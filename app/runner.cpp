@@ -538,7 +538,9 @@ private:
         if (!options_.audio_out) mixer.open_device(false);
         follower_ = std::make_unique<WindowFollower>(world_, *window_);
         window_->set_event_callback([follower = follower_.get()](ho::WindowEvent event) { follower->on_event(event); });
-        fixed_step_ = options_.record.has_value();
+        // A script counts frames, as a recording does: played in a window it steps at the frame time
+        // it was recorded at, or it drifts from its recording as soon as a frame takes longer.
+        fixed_step_ = options_.record.has_value() || options_.script.has_value();
 #ifdef __EMSCRIPTEN__
         // A page run of a set length is one a driver compares with the desktop's headless run at its
         // last frame, so its frames are the same fixed steps.

@@ -57,6 +57,20 @@ TEST(Recording, AnUnwritableRecordingIsRefused) {
 }
 
 // Level 2 from its start panel, in-process, so made-up SDL events can drive it as a window would.
+// A script counts frames: played in a window, whose frames take what they take, it still steps as
+// it was recorded and lands where the headless run does.
+TEST(Recording, AScriptPlayedInAWindowLandsWhereItsHeadlessRunDoes) {
+    auto folder = test::fresh_folder("window-script");
+    const std::string run = "--scene 1 --level 0 --frames 240 --dump --script '" +
+                            test::level_script("level1.txt").string() + "' --prefs '";
+    auto headless = test::run_game("--headless " + run + (folder / "a.db").string() + "'", folder);
+    ASSERT_EQ(headless.exit_code, 0) << headless.err;
+    auto windowed = test::run_game(run + (folder / "b.db").string() + "'", folder);
+    ASSERT_EQ(windowed.exit_code, 0) << windowed.err;
+    EXPECT_EQ(nlohmann::json::parse(windowed.out)["state_hash"], nlohmann::json::parse(headless.out)["state_hash"]);
+    std::filesystem::remove_all(folder);
+}
+
 class WindowRecording : public ::testing::Test {
 protected:
     static constexpr int frames = 240;
