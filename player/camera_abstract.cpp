@@ -462,9 +462,7 @@ void tail_pieces(const ho::Object& o, std::vector<const ho::MeshRenderer*>& out)
 
 }  // namespace
 
-bool CameraAbstract::in_tail(const ho::Object& observed, const ho::vec3& point) {
-    std::vector<const ho::MeshRenderer*> pieces;
-    tail_pieces(observed, pieces);
+bool CameraAbstract::in_tail(const std::vector<const ho::MeshRenderer*>& pieces, const ho::vec3& point) {
     for (const ho::MeshRenderer* piece : pieces) {
         const ho::Bounds b = piece->mesh->bounds();
         const ho::vec3 local = piece->transform().inverse_transform_point(point);
@@ -484,13 +482,16 @@ bool CameraAbstract::in_tail(const ho::Object& observed, const ho::vec3& point) 
 // tops, or the picture would be blades of grass. Other ground (a log, a rock, a branch) grows none.
 ho::vec3 CameraAbstract::clear_of_tail_and_grass(const ho::Object& observed, ho::vec3 at, ho::LayerMask layers) {
     const ho::Transform& frame = observed.transform();
-    if (in_tail(observed, at)) {
+    // Found once: the way out below asks of them at each place it tries.
+    std::vector<const ho::MeshRenderer*> tail;
+    tail_pieces(observed, tail);
+    if (in_tail(tail, at)) {
         const float side = glm::dot(at - frame.position(), frame.right()) < 0.0f ? -1.0f : 1.0f;
         const auto step_out = [&]() -> std::optional<ho::vec3> {
             for (float step : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})
                 for (const ho::vec3& way : {frame.right() * side, -frame.right() * side, frame.up()}) {
                     const ho::vec3 to = at + way * step;
-                    if (!in_tail(observed, to) && in_sight(frame.position(), to, layers)) return to;
+                    if (!in_tail(tail, to) && in_sight(frame.position(), to, layers)) return to;
                 }
             return std::nullopt;
         };

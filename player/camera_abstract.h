@@ -84,8 +84,8 @@ public:
     // "Tail N" parts, wherever the animation has swung them): room for the near plane and the fur's
     // wave in the next frame.
     static constexpr float tail_clearance = 0.06f;
-    // Whether `point` is within tail_clearance of the tail pieces under `observed`.
-    static bool in_tail(const ho::Object& observed, const ho::vec3& point);
+    // Whether `point` is within tail_clearance of any of the tail's `pieces`.
+    static bool in_tail(const std::vector<const ho::MeshRenderer*>& pieces, const ho::vec3& point);
     // Where the camera means to stand this frame and how it means to look, and why.
     enum class Framing { follow, fight, panel, climb };
     Framing framing() const { return framing_; }
