@@ -120,6 +120,10 @@ TEST_F(PrefStoreCrash, KilledAtRandomMomentsTheFileOpensAndHoldsEveryReportedFlu
         EXPECT_EQ(store->get_float("half"), static_cast<float>(counter) * 0.5f) << "a flush was half written";
         for (const auto& [slot, n] : newest_per_slot)
             EXPECT_GE(store->get_int("slot " + std::to_string(slot)), n) << "slot " << slot;
+        // What the file holds now is known, heard of or not: the next child goes on from it, and
+        // without this two unheard flushes in a row would look like one too many.
+        newest = std::max(newest, counter);
+        newest_per_slot[counter % 16] = std::max(newest_per_slot[counter % 16], counter);
     }
     EXPECT_GT(newest, 0) << "no child ever got to flush; the test proved nothing";
 }
