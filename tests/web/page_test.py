@@ -122,23 +122,22 @@ class Session:
             os.makedirs(self.args.shots, exist_ok=True)
             shutil.copy(picture, os.path.join(self.args.shots, name))
 
+    def desktop_run(self, arguments, output_option, name):
+        """The desktop build's headless run of the same arguments, writing `output_option`'s file."""
+        check(self.args.game and os.path.exists(self.args.game), "--game names no desktop binary to compare with")
+        output = os.path.join(self.scratch, name)
+        store = os.path.join(self.scratch, name + ".db")
+        subprocess.run([self.args.game, "--headless", "--prefs", store, output_option, output] + arguments,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=RUN_SECONDS)
+        return output
+
     def desktop_shot(self, arguments, name):
         """The desktop build's picture of the same run, rendered offscreen."""
-        check(self.args.game and os.path.exists(self.args.game), "--game names no desktop binary to compare with")
-        shot = os.path.join(self.scratch, name)
-        store = os.path.join(self.scratch, name + ".db")
-        subprocess.run([self.args.game, "--headless", "--prefs", store, "--screenshot", shot] + arguments,
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=RUN_SECONDS)
-        return shot
+        return self.desktop_run(arguments, "--screenshot", name)
 
     def desktop_sound(self, arguments, name):
         """The desktop build's --audio-out of the same run: the file's figures."""
-        check(self.args.game and os.path.exists(self.args.game), "--game names no desktop binary to compare with")
-        wav = os.path.join(self.scratch, name)
-        store = os.path.join(self.scratch, name + ".db")
-        subprocess.run([self.args.game, "--headless", "--prefs", store, "--audio-out", wav] + arguments,
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=RUN_SECONDS)
-        return sound.wav_figures(wav)
+        return sound.wav_figures(self.desktop_run(arguments, "--audio-out", name))
 
 
 def compare_with_desktop(session, browser_shot, desktop_shot, what):
